@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Corvane and then builds and runs it, or builds and tests it.
+#
+#   ./build.sh run    install what is missing, build, start Corvane
+#   ./build.sh test   install what is missing, build, run the tests, then build and run them
+#                     again under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+
+runtime_packages=(cmake g++ make qt6-base-dev libqt6charts6-dev libqt6svg6-dev libgl-dev
+                  qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
+test_packages=(libgtest-dev libbenchmark-dev locales xauth xvfb)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+# The tests check parsing and printing under a German locale; generate it when it is missing.
+ensure_german_locale() {
+    if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        as_root sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+        grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+        as_root locale-gen >/dev/null
+    fi
+}
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+build() { # build-dir, extra cmake arguments...
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+run_tests() { # build-dir
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 300
+}
+
+case "${1:-}" in
+run)
+    install_missing "${runtime_packages[@]}"
+    build build/release -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
+    exec build/release/main/corvane
+    ;;
+test)
+    install_missing "${runtime_packages[@]}" "${test_packages[@]}"
+    ensure_german_locale
+    build build/release
+    run_tests build/release
+    # Any sanitizer report aborts the process, so a report fails its test.
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF
+    ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:suppressions=$here/tests/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        run_tests build/sanitize
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

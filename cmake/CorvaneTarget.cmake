@@ -1,0 +1,15 @@
+# Per-target settings shared by every Corvane target. Nothing here touches global flags:
+# each target asks for the language level, warnings and (optionally) sanitizers itself.
+
+option(CORVANE_SANITIZE "Build every Corvane target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+function(corvane_configure_target target)
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(CORVANE_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+endfunction()

@@ -1,0 +1,19 @@
+#pragma once
+// The one text format of Corvane: what a compute request appends to the results area and
+// what a save writes. A header names the columns, then one line per row:
+//
+//   pH\tf0\t\tf1\t\t\n
+//   4.76\t5.000E-01\t\t5.000E-01\t\t\n
+
+#include "dato_ph.h"
+
+#include <span>
+#include <string>
+
+namespace corvane {
+
+// The column count comes from the first row, so an empty sequence has no block: it fails
+// with FailureKind::EmptyGrid.
+std::string resultsBlock(std::span<const Dato_pH> rows);
+
+} // namespace corvane

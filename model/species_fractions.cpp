@@ -1,0 +1,74 @@
+#include "species_fractions.h"
+
+#include "number_text.h"
+
+#include <cmath>
+#include <string>
+
+namespace corvane {
+
+namespace {
+
+Failure overflow(double exponentSum, std::size_t k) {
+    return Failure(FailureKind::Range, "the cumulative constant of " + std::to_string(k) +
+                                           " protons, 10^" + shortestText(exponentSum) +
+                                           ", is beyond the range of a double");
+}
+
+bool overflows(double exponentSum, double constant) {
+    return std::isfinite(exponentSum) && std::isinf(constant);
+}
+
+} // namespace
+
+double cumulativeConstant(double exponentSum, std::size_t k) {
+    const double constant = std::pow(10.0, exponentSum);
+    if (overflows(exponentSum, constant)) {
+        throw overflow(exponentSum, k);
+    }
+    return constant;
+}
+
+SpeciesFractions::SpeciesFractions(std::span<const double> pks) {
+    const std::size_t n = pks.size();
+    betas_.reserve(n + 1);
+    betas_.push_back(1.0);
+    // The sum of k terms is the sum of k-1 terms plus one more, so a running sum walks the
+    // same additions in the same order as summing each constant from scratch.
+    double sum = 0.0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        sum = sum + pks[n - k];
+        const double constant = std::pow(10.0, sum);
+        if (!overflow_ && overflows(sum, constant)) {
+            overflow_ = overflow(sum, k);
+        }
+        betas_.push_back(constant);
+    }
+}
+
+void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
+    if (overflow_) {
+        throw *overflow_;
+    }
+    const std::size_t n = betas_.size() - 1;
+    const double h = std::pow(10.0, -pH);
+    // out[k] holds h^k until the denominator is known.
+    double denominator = 1.0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        out[k] = std::pow(h, static_cast<double>(k));
+        denominator = denominator + betas_[k] * out[k];
+    }
+    const double f0 = 1.0 / denominator;
+    out[0] = f0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        out[k] = (f0 * betas_[k]) * out[k];
+    }
+}
+
+std::vector<double> SpeciesFractions::evaluate(double pH) const {
+    std::vector<double> out(speciesCount());
+    evaluate(pH, out);
+    return out;
+}
+
+} // namespace corvane
