@@ -4,6 +4,7 @@
 // (std::throw_with_nested), so a report can name the text that could not be read.
 
 #include <exception>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,5 +43,18 @@ std::string describeFailure(const std::exception& failure);
 
 // Same, for whatever is in flight inside a catch block (also handles non-std exceptions).
 std::string describeCurrentException();
+
+// The event-loop boundary: runs `handler`; if it fails, writes the report of the failure
+// to `errors` and returns false, so the loop goes on. Whatever the handler changed before
+// it failed stays changed.
+template <typename Handler> bool reportingFailures(std::ostream& errors, Handler&& handler) {
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        errors << describeCurrentException() << std::endl;
+        return false;
+    }
+}
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <sstream>
 #include <stdexcept>
 
 namespace corvane {
@@ -37,6 +38,22 @@ TEST(DescribeCurrentException, NamesMemoryExhaustionAndUnknownThrows) {
     } catch (...) {
         EXPECT_EQ(describeCurrentException(), "unexpected error: an exception of unknown type");
     }
+}
+
+TEST(ReportingFailures, WritesTheReportAndKeepsWhatTheHandlerDid) {
+    std::ostringstream errors;
+    int changed = 0;
+    EXPECT_FALSE(reportingFailures(errors, [&] {
+        changed = 1;
+        throw Failure(FailureKind::DivisionByZero, "the pH step is zero");
+    }));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(errors.str(), "division by zero: the pH step is zero\n");
+
+    errors.str("");
+    EXPECT_TRUE(reportingFailures(errors, [&] { changed = 2; }));
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(errors.str(), "");
 }
 
 } // namespace
