@@ -5,7 +5,6 @@
 #include "results_block.h"
 
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 namespace {
@@ -21,7 +20,8 @@ void BM_ResultsBlockSixPkas(benchmark::State& state) {
         benchmark::DoNotOptimize(block.data());
         rows += data.size();
     }
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResultsBlockSixPkas)->Unit(benchmark::kMillisecond);
 
@@ -32,7 +32,8 @@ void BM_ModelOnlySixPkas(benchmark::State& state) {
         rows += model.getvalues().size();
         benchmark::ClobberMemory();
     }
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ModelOnlySixPkas)->Unit(benchmark::kMillisecond);
 

@@ -31,7 +31,9 @@ double Molar_fraction::fBeta(std::size_t k) const {
     return cumulativeConstant(sum, k);
 }
 
-double Molar_fraction::F0(double V_pH) const { return SpeciesFractions(pks_).evaluate(V_pH)[0]; }
+double Molar_fraction::F0(double V_pH) const {
+    return SpeciesFractions(pks_).evaluate(V_pH)[0];
+}
 
 double Molar_fraction::FK(double V_pH, std::size_t K) const {
     // F0 is evaluated before the index is looked at, so an overflowing constant is

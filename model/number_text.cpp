@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -26,8 +27,8 @@ void appendPositional(std::string& out, std::string_view sci) {
     const auto ePos = sci.find('e');
     std::string_view mantissa = sci.substr(0, ePos);
     int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0),
-                    sci.data() + sci.size(), exponent);
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
 
     if (!mantissa.empty() && mantissa.front() == '-') {
         out += '-';
@@ -57,6 +58,12 @@ void appendPositional(std::string& out, std::string_view sci) {
         out += '.';
         out.append(digits, integerDigits);
     }
+}
+
+void appendUnsigned(std::string& out, std::uint64_t value) {
+    std::array<char, 20> digits;
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), end);
 }
 
 } // namespace
@@ -91,13 +98,108 @@ double roundedPh(double ph) {
     return std::nearbyint(ph * 100.0) / 100.0;
 }
 
-void appendPhText(std::string& out, double ph) { appendShortestText(out, roundedPh(ph)); }
+namespace {
+
+// Below this magnitude the spacing of doubles is far finer than 0.01, so the shortest text of
+// a whole number of hundredths m / 100 is that decimal itself, trailing zero dropped.
+constexpr double hundredthsExactBelow = 1e13;
+
+void appendHundredths(std::string& out, double hundredths) {
+    if (std::signbit(hundredths)) {
+        out += '-';
+    }
+    const auto m = static_cast<std::uint64_t>(std::fabs(hundredths));
+    appendUnsigned(out, m / 100);
+    const auto cents = static_cast<unsigned>(m % 100);
+    out += '.';
+    out += static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) {
+        out += static_cast<char>('0' + cents % 10);
+    }
+}
+
+} // namespace
+
+void appendPhText(std::string& out, double ph) {
+    const double hundredths = std::nearbyint(ph * 100.0);
+    if (std::fabs(hundredths) < hundredthsExactBelow * 100.0) {
+        appendHundredths(out, hundredths);
+    } else {
+        appendShortestText(out, hundredths / 100.0);
+    }
+}
 
 std::string phText(double ph) {
     std::string out;
     appendPhText(out, ph);
     return out;
 }
+
+namespace {
+
+// 10^k for |k| <= 308, each within an ulp of the true power.
+constexpr int largestPowerOfTen = 308;
+const std::array<double, 2 * largestPowerOfTen + 1>& powersOfTen() {
+    static const auto table = [] {
+        std::array<double, 2 * largestPowerOfTen + 1> powers{};
+        for (int k = -largestPowerOfTen; k <= largestPowerOfTen; ++k) {
+            powers[static_cast<std::size_t>(k + largestPowerOfTen)] = std::pow(10.0, k);
+        }
+        return powers;
+    }();
+    return table;
+}
+
+// Writes "E-05" / "E+123" at `at` and returns the end.
+char* writeExponent(char* at, int exponent) {
+    *at++ = 'E';
+    *at++ = exponent < 0 ? '-' : '+';
+    const auto magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    if (magnitude >= 100) {
+        *at++ = static_cast<char>('0' + magnitude / 100);
+    }
+    *at++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *at++ = static_cast<char>('0' + magnitude % 10);
+    return at;
+}
+
+// Four significant digits of |fraction| scaled into [1000, 10000), with the decimal exponent
+// of the first digit. The scaled value is within a few units in the last place of the true
+// one (one rounding in the power, one in the product); whenever that uncertainty could
+// change the rounding (a near tie, or a value at a decade's edge), or the power would leave
+// the double range, it gives up and the caller prints the exact way.
+bool fourSignificantDigits(double magnitude, unsigned& digits, int& exponent) {
+    if (!(magnitude >= 1e-300 && magnitude < 1e300)) {
+        return false;
+    }
+    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    const double scaled =
+        magnitude * powersOfTen()[static_cast<std::size_t>(3 - exponent + largestPowerOfTen)];
+    if (!(scaled >= 1000.001 && scaled < 9999.499)) {
+        return false;
+    }
+    const double whole = std::floor(scaled);
+    const double rest = scaled - whole;
+    if (std::fabs(rest - 0.5) < 1e-6) {
+        return false;
+    }
+    digits = static_cast<unsigned>(whole) + (rest > 0.5 ? 1u : 0u);
+    return true;
+}
+
+void appendExactFractionText(std::string& out, double fraction) {
+    NumberBuffer buffer;
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fraction,
+                                   std::chars_format::scientific, 3);
+    if (ec != std::errc{}) {
+        throw std::logic_error("fraction text does not fit its buffer");
+    }
+    for (char* c = buffer.data(); c != end; ++c) {
+        out += (*c == 'e') ? 'E' : *c;
+    }
+}
+
+} // namespace
 
 void appendFractionText(std::string& out, double fraction) {
     if (std::isnan(fraction)) {
@@ -109,15 +211,24 @@ void appendFractionText(std::string& out, double fraction) {
         out += fraction < 0 ? "-INF" : "INF";
         return;
     }
-    NumberBuffer buffer;
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fraction,
-                                   std::chars_format::scientific, 3);
-    if (ec != std::errc{}) {
-        throw std::logic_error("fraction text does not fit its buffer");
+    unsigned digits = 0;
+    int exponent = 0;
+    if (!fourSignificantDigits(std::fabs(fraction), digits, exponent)) {
+        appendExactFractionText(out, fraction);
+        return;
     }
-    for (char* c = buffer.data(); c != end; ++c) {
-        out += (*c == 'e') ? 'E' : *c;
+    std::array<char, 16> text;
+    char* at = text.data();
+    if (fraction < 0) {
+        *at++ = '-';
     }
+    *at++ = static_cast<char>('0' + digits / 1000);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + digits / 100 % 10);
+    *at++ = static_cast<char>('0' + digits / 10 % 10);
+    *at++ = static_cast<char>('0' + digits % 10);
+    at = writeExponent(at, exponent);
+    out.append(text.data(), at);
 }
 
 std::string fractionText(double fraction) {

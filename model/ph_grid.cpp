@@ -12,8 +12,7 @@ namespace {
 
 std::size_t gridLength(double ini, double fin, double step) {
     if (step == 0.0) {
-        throw Failure(FailureKind::DivisionByZero,
-                      "the pH step is zero but Min and Max differ");
+        throw Failure(FailureKind::DivisionByZero, "the pH step is zero but Min and Max differ");
     }
     const double span = (fin + step) - ini;
     if (span == 0.0) {

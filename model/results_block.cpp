@@ -7,7 +7,9 @@ namespace corvane {
 namespace {
 
 // pH text (at most ~24 chars) plus a tab, and 9-10 chars plus two tabs per fraction.
-std::size_t estimatedLineLength(std::size_t columns) { return 32 + columns * 14; }
+std::size_t estimatedLineLength(std::size_t columns) {
+    return 32 + columns * 14;
+}
 
 } // namespace
 

@@ -46,7 +46,9 @@ std::optional<PhRequest> readPhRequest(const Form& form) {
 
 } // namespace
 
-int getNumpks(const Form& form) { return countForCaption(form.caption(Control::numpKs)); }
+int getNumpks(const Form& form) {
+    return countForCaption(form.caption(Control::numpKs));
+}
 
 std::vector<double> getALLPKs(const Form& form) {
     const auto count = static_cast<std::size_t>(getNumpks(form));

@@ -40,13 +40,12 @@ constexpr Control Entrada(std::size_t k) {
 }
 
 // Every control inside the range panel, in the order the panel creates them.
-inline constexpr std::array rangePanelControls{Control::label41, Control::pHini,
-                                               Control::pHend,   Control::phsteep,
-                                               Control::label42, Control::label43,
+inline constexpr std::array rangePanelControls{Control::label41, Control::pHini,   Control::pHend,
+                                               Control::phsteep, Control::label42, Control::label43,
                                                Control::label44};
 
 class Form {
-public:
+  public:
     virtual ~Form() = default;
 
     // Text of an entry field (Entrada*, PHvalue, pHini, pHend, phsteep).
@@ -59,7 +58,7 @@ public:
     // Adds text at the end of the results area, after whatever it holds.
     virtual void appendResults(std::string_view text) = 0;
 
-protected:
+  protected:
     Form() = default;
     Form(const Form&) = default;
     Form& operator=(const Form&) = default;

@@ -32,7 +32,9 @@ void seleccionar(Form& form, Choice seleccion) {
     }
 }
 
-void okButton(Form& form) { form.setEnabled(Control::CuantosPH, true); }
+void okButton(Form& form) {
+    form.setEnabled(Control::CuantosPH, true);
+}
 
 void disabledphentrys(Form& form) {
     for (Control control : rangePanelControls) {

@@ -3,11 +3,11 @@
 #include "failure.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,8 +15,12 @@ namespace corvane {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) {
@@ -113,7 +117,9 @@ double parseNumber(std::string_view text) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    const auto withSign = [negative](double magnitude) { return negative ? -magnitude : magnitude; };
+    const auto withSign = [negative](double magnitude) {
+        return negative ? -magnitude : magnitude;
+    };
 
     if (equalsIgnoringCase(body, "inf") || equalsIgnoringCase(body, "infinity")) {
         return withSign(std::numeric_limits<double>::infinity());
@@ -130,8 +136,8 @@ double parseNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), magnitude,
                                            std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        magnitude = leadingDigitExponent(*literal) > 0 ? std::numeric_limits<double>::infinity()
-                                                       : 0.0;
+        magnitude =
+            leadingDigitExponent(*literal) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (ec != std::errc{} || end != body.data() + body.size()) {
         throw notANumber(text);
     }

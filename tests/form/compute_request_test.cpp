@@ -4,7 +4,6 @@
 #include "memory_form.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace corvane {
@@ -13,7 +12,7 @@ namespace {
 using testing::MemoryForm;
 
 class ComputeRequest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         applyStartState(form);
         form.results = "typed by the user\n";
@@ -36,7 +35,9 @@ protected:
         form.texts[Control::pHend] = max;
         form.texts[Control::phsteep] = step;
     }
-    std::string appended() const { return form.results.substr(std::string("typed by the user\n").size()); }
+    std::string appended() const {
+        return form.results.substr(std::string("typed by the user\n").size());
+    }
 
     struct Outcome {
         FailureKind kind;
@@ -75,7 +76,8 @@ TEST_F(ComputeRequest, AppendsTheExactBlockAfterWhatIsThere) {
     pKas("1 pKa", {"4.76"});
     single(" 4.76 ");
     okEnviar(form);
-    EXPECT_EQ(form.results, "typed by the user\npH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n");
+    EXPECT_EQ(form.results,
+              "typed by the user\npH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n");
     okEnviar(form);
     EXPECT_EQ(appended(), "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n"
                           "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n");
@@ -90,7 +92,8 @@ TEST_F(ComputeRequest, NoCountGivesOneSpecies) {
 TEST_F(ComputeRequest, RangeWithReversedEnds) {
     range("3", "1", "1");
     okEnviar(form);
-    EXPECT_EQ(appended(), "pH\tf0\t\t\n1.0\t1.000E+00\t\t\n2.0\t1.000E+00\t\t\n3.0\t1.000E+00\t\t\n");
+    EXPECT_EQ(appended(),
+              "pH\tf0\t\t\n1.0\t1.000E+00\t\t\n2.0\t1.000E+00\t\t\n3.0\t1.000E+00\t\t\n");
 }
 
 TEST_F(ComputeRequest, NoModeStopsSilently) {

@@ -2,7 +2,6 @@
 #include "memory_form.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace corvane {
@@ -28,7 +27,7 @@ bool rangePanelEnabled(const Form& form, bool expected) {
 }
 
 class FormRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { applyStartState(form); }
     MemoryForm form;
 };
@@ -100,8 +99,8 @@ TEST_F(FormRules, ModeChoiceOpensItsInputsAndClosesThePlot) {
 
 TEST(CountForCaption, MapsTheNamedEntriesOnly) {
     const std::vector<std::pair<std::string, int>> cases{
-        {"1 pKa", 1}, {"2 pKas", 2}, {"3 pKas", 3}, {"4 pKas", 4}, {"5 pKas", 5},
-        {"6 pKas", 6}, {"", 0},      {" ", 0},      {"1 pKas", 0}, {"7 pKas", 0}};
+        {"1 pKa", 1},  {"2 pKas", 2}, {"3 pKas", 3}, {"4 pKas", 4}, {"5 pKas", 5},
+        {"6 pKas", 6}, {"", 0},       {" ", 0},      {"1 pKas", 0}, {"7 pKas", 0}};
     for (const auto& [caption, count] : cases) {
         EXPECT_EQ(countForCaption(caption), count) << caption;
     }

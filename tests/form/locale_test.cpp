@@ -8,18 +8,17 @@
 #include "number_parsing.h"
 #include "number_text.h"
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace corvane {
 namespace {
 
 class GermanLocale : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = std::setlocale(LC_ALL, nullptr);
         if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
@@ -31,7 +30,7 @@ protected:
     }
     void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
 
-private:
+  private:
     std::string previous_;
 };
 

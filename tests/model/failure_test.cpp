@@ -1,7 +1,6 @@
 #include "failure.h"
 
 #include <gtest/gtest.h>
-
 #include <new>
 #include <sstream>
 #include <stdexcept>

@@ -3,11 +3,10 @@
 #include "number_text.h"
 #include "ph_grid.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -51,7 +50,9 @@ struct LiteralModel {
     }
 };
 
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+std::uint64_t bits(double x) {
+    return std::bit_cast<std::uint64_t>(x);
+}
 
 struct BitCase {
     std::vector<double> pks;
@@ -79,16 +80,15 @@ TEST_P(FastPathBits, MatchTheLiteralArithmetic) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, FastPathBits,
-    ::testing::Values(BitCase{{}, 0, 14, 0.5}, BitCase{{4.76}, 0, 14, 0.01},
-                      BitCase{{2.15, 7.20, 12.35}, 0, 14, 0.001},
-                      BitCase{{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}, -2, 16, 0.003},
-                      BitCase{{13.1, 0.3, 9.9, 4.2, 11.0, 2.2}, 14, 0, 0.0137},
-                      BitCase{{-3, 40, 50, 60, 70, 80}, -400, 400, 0.77},
-                      BitCase{{300, 8.2}, 0, 14, 1.3},
-                      BitCase{{-400, -300, 1}, 0, 14, 0.25},
-                      BitCase{{inf}, 0, 14, 1}, BitCase{{nan, 3}, 0, 14, 1}));
+INSTANTIATE_TEST_SUITE_P(Lists, FastPathBits,
+                         ::testing::Values(BitCase{{}, 0, 14, 0.5}, BitCase{{4.76}, 0, 14, 0.01},
+                                           BitCase{{2.15, 7.20, 12.35}, 0, 14, 0.001},
+                                           BitCase{{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}, -2, 16, 0.003},
+                                           BitCase{{13.1, 0.3, 9.9, 4.2, 11.0, 2.2}, 14, 0, 0.0137},
+                                           BitCase{{-3, 40, 50, 60, 70, 80}, -400, 400, 0.77},
+                                           BitCase{{300, 8.2}, 0, 14, 1.3},
+                                           BitCase{{-400, -300, 1}, 0, 14, 0.25},
+                                           BitCase{{inf}, 0, 14, 1}, BitCase{{nan, 3}, 0, 14, 1}));
 
 TEST(MolarFraction, EmptyListHasOneSpeciesAtFractionOne) {
     Molar_fraction model({}, 0, 14, 1);

@@ -1,10 +1,15 @@
 #include "number_text.h"
 
-#include <gtest/gtest.h>
-
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -51,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{9999999999999998.0, "9999999999999998.0"},
                       TextCase{0.1 + 0.2, "0.30000000000000004"},
                       TextCase{1.7976931348623157e308, "1.7976931348623157e+308"},
-                      TextCase{5e-324, "5e-324"}, TextCase{-123.0, "-123.0"},
-                      TextCase{0.0, "0.0"}, TextCase{-0.0, "-0.0"}, TextCase{inf, "inf"},
-                      TextCase{-inf, "-inf"}, TextCase{nan, "nan"}));
+                      TextCase{5e-324, "5e-324"}, TextCase{-123.0, "-123.0"}, TextCase{0.0, "0.0"},
+                      TextCase{-0.0, "-0.0"}, TextCase{inf, "inf"}, TextCase{-inf, "-inf"},
+                      TextCase{nan, "nan"}));
 
 class FractionText : public ::testing::TestWithParam<TextCase> {};
 
@@ -67,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{1.738e-05, "1.738E-05"}, TextCase{0.0, "0.000E+00"},
                       TextCase{-0.0, "-0.000E+00"}, TextCase{0.99996, "1.000E+00"},
                       // Exact ties go to the even digit.
-                      TextCase{0.53125, "5.312E-01"}, TextCase{0.59375, "5.938E-01"}, TextCase{2.0625, "2.062E+00"},
-                      TextCase{0.0625, "6.250E-02"}, TextCase{1e100, "1.000E+100"},
-                      TextCase{5e-324, "4.941E-324"}, TextCase{-2.5e-7, "-2.500E-07"},
-                      TextCase{inf, "INF"}, TextCase{-inf, "-INF"}, TextCase{nan, "NAN"},
-                      TextCase{-nan, "NAN"}));
+                      TextCase{0.53125, "5.312E-01"}, TextCase{0.59375, "5.938E-01"},
+                      TextCase{2.0625, "2.062E+00"}, TextCase{0.0625, "6.250E-02"},
+                      TextCase{1e100, "1.000E+100"}, TextCase{5e-324, "4.941E-324"},
+                      TextCase{-2.5e-7, "-2.500E-07"}, TextCase{inf, "INF"}, TextCase{-inf, "-INF"},
+                      TextCase{nan, "NAN"}, TextCase{-nan, "NAN"}));
 
 TEST(FractionText, NanFromZeroTimesInfinityHasNoSign) {
     volatile double zero = 0.0;
@@ -86,6 +91,68 @@ TEST(NumberTextAppend, AddsToWhatIsThere) {
     appendFractionText(out, 0.5);
     appendShortestText(out, 10.0);
     EXPECT_EQ(out, "x4.765.000E-0110.0");
+}
+
+// The exact reference: printf-style rounding of the exact binary value, upper-cased.
+std::string referenceFractionText(double x) {
+    std::array<char, 64> buffer;
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                   std::chars_format::scientific, 3)
+                         .ptr;
+    std::string text(buffer.data(), end);
+    text[text.find('e')] = 'E';
+    return text;
+}
+
+// Random magnitudes over the whole double range, plus values sitting on rounding ties and
+// decade edges, where a shortcut through floating-point scaling would slip.
+std::vector<double> awkwardValues() {
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<std::uint64_t> anyBits;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> values;
+    for (int k = 0; k < 200000; ++k) {
+        const double x = std::bit_cast<double>(anyBits(random));
+        if (std::isfinite(x)) {
+            values.push_back(x);
+        }
+        values.push_back(unit(random));
+        values.push_back(std::pow(10.0, -unit(random) * 80));
+    }
+    for (int e = -320; e <= 308; ++e) {
+        const double decade = std::pow(10.0, e);
+        for (double m : {1.0, 9.9995, 9.9994999, 1.0005, 1.2345, 5.0005, 9.9999999999}) {
+            const double x = m * decade;
+            if (std::isfinite(x)) {
+                values.insert(values.end(),
+                              {x, std::nextafter(x, 0.0), std::nextafter(x, 1e308), -x});
+            }
+        }
+    }
+    for (double tie = 1.0; tie < 1e6; tie *= 2) {
+        values.push_back(0.53125 * tie); // dyadic ties at the fourth digit and beyond
+        values.push_back(1.0 / (1 << 10) * tie);
+    }
+    return values;
+}
+
+TEST(FractionText, MatchesExactRoundingEverywhere) {
+    for (double x : awkwardValues()) {
+        ASSERT_EQ(fractionText(x), referenceFractionText(x)) << std::hexfloat << x;
+    }
+}
+
+TEST(PhText, MatchesShortestTextOfTheRoundedValueEverywhere) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> pH(-20, 20);
+    std::vector<double> values = awkwardValues();
+    for (int k = 0; k < 200000; ++k) {
+        values.push_back(pH(random));
+        values.push_back(std::round(pH(random) * 1000) / 1000); // on and near half hundredths
+    }
+    for (double x : values) {
+        ASSERT_EQ(phText(x), shortestText(roundedPh(x))) << std::hexfloat << x;
+    }
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "failure.h"
-#include "ph_grid.h"
 #include "number_text.h"
+#include "ph_grid.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PhGridPoints,
     ::testing::Values(
         GridCase{"HalfSteps", 0, 1, 0.5, {"0.0", "0.5", "1.0"}},
-        GridCase{"EqualEnds", 2, 2, 0.1, {"2.0"}},
-        GridCase{"EqualEndsZeroStep", 2, 2, 0, {"2.0"}},
+        GridCase{"EqualEnds", 2, 2, 0.1, {"2.0"}}, GridCase{"EqualEndsZeroStep", 2, 2, 0, {"2.0"}},
         GridCase{"StepNotDividingRange", 0, 1, 0.3, {"0.0", "0.3", "0.6", "0.9", "1.2"}},
         GridCase{"QuotientJustAboveWhole",
                  0,

@@ -2,7 +2,6 @@
 #include "results_block.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace corvane {
