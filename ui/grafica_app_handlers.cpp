@@ -1,0 +1,67 @@
+// What the window does when the user acts: the form rules, the compute request, saving and
+// the About box. Failures travel on to the event-loop boundary.
+
+#include "busy_cursor.h"
+#include "compute_request.h"
+#include "dialogs.h"
+#include "failure.h"
+#include "grafica_app.h"
+#include "results_area.h"
+#include "results_file.h"
+
+#include <QApplication>
+
+namespace corvane {
+
+int GraficaApp::run() {
+    Principal->show();
+    return QApplication::exec();
+}
+
+void GraficaApp::seleccionar(Choice seleccion) {
+    corvane::seleccionar(form_, seleccion);
+}
+void GraficaApp::okButton() {
+    corvane::okButton(form_);
+}
+void GraficaApp::disabledphentrys() {
+    corvane::disabledphentrys(form_);
+}
+void GraficaApp::selectphnum(Choice select) {
+    corvane::selectphnum(form_, select);
+}
+
+void GraficaApp::okEnviar() {
+    // A whole-range table takes a noticeable moment.
+    const BusyCursor busy;
+    corvane::okEnviar(form_);
+}
+
+void GraficaApp::onSave() {
+    // Qt reads "*.*" literally, which would hide every name without a dot.
+    const QStringList filters{QStringLiteral("All Files (*)"),
+                              QStringLiteral("Python Files (*.py)"),
+                              QStringLiteral("Text Document (*.txt)")};
+    const std::optional<QString> fileName =
+        dialogs::saveFileName(Principal.get(), QStringLiteral("Save"), filters);
+    if (!fileName) {
+        return;
+    }
+    try {
+        saveResults(*fileName, areaText(*textResults));
+    } catch (const Failure& failure) {
+        // Someone whose save failed unseen would believe the results were kept.
+        dialogs::warning(Principal.get(), QStringLiteral("Corvane: Save failed"),
+                         QString::fromStdString(failure.message()));
+        throw;
+    }
+}
+
+void GraficaApp::About() {
+    dialogs::information(Principal.get(), QStringLiteral("About Corvane"),
+                         QStringLiteral("Corvane 1.1\n\n"
+                                        "Species distribution of polyprotic acids.\n"
+                                        "Written by the Corvane authors."));
+}
+
+} // namespace corvane
