@@ -64,6 +64,9 @@ void writeSvg(QGraphicsView& view, const QSize& size, QSaveFile& file) {
     svg.setOutputDevice(&file);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
+    // The generator gives the size in millimetres; at the CSS reference of 96 pixels per
+    // inch a browser or viewer shows the figure with the window's pixel size.
+    svg.setResolution(96);
     svg.setTitle(QStringLiteral("Corvane Graphic"));
     paintView(view, svg, file.fileName());
 }

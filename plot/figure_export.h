@@ -20,10 +20,11 @@ std::optional<FigureFormat> figureFormat(const QString& path);
 // any other path is returned as it is.
 QString withFigureSuffix(const QString& path, const QString& selectedFilter);
 
-// Draws what `view` shows, at the size of its viewport (one SVG unit or PDF point per
-// pixel), into `path` in the format of its suffix. The file is replaced only when the whole
-// figure was written. Fails with File for an unknown suffix, a view of no size, or a file
-// that cannot be written.
+// Draws what `view` shows, at the size of its viewport, into `path` in the format of its
+// suffix: a PNG of that many pixels, an SVG whose user units are those pixels and whose
+// size is stated at 96 pixels per inch, a one-page PDF of one point per pixel. The file is replaced
+// only when the whole figure was written. Fails with File for an unknown suffix, a view of no size,
+// or a file that cannot be written.
 void exportFigure(QGraphicsView& view, const QString& path);
 
 } // namespace corvane

@@ -98,6 +98,7 @@ void PlotWindow::buildChart() {
     legend->setAlignment(Qt::AlignLeft); // one label under another, flush left
     legend->detachFromChart();
     legend->setFont(scaledFont(legend->font(), legendFontScale));
+    legend->setMarkerShape(QLegend::MarkerShapeFromSeries); // a short line in the curve's pen
     legend->setBackgroundVisible(true);
     legend->setBrush(QColor::fromRgbF(0.0, 0.0, 1.0, 0.1));
     legend->setPen(QPen(QColor(0xcc, 0xcc, 0xcc)));

@@ -104,6 +104,8 @@ TEST_F(FigureExportTest, SvgIsWellFormedXmlOfTheFiguresSizeWithItsTexts) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
     QString viewBox;
+    QString width;
+    QString height;
     QString texts;
     bool root = true;
     while (!xml.atEnd()) {
@@ -111,6 +113,8 @@ TEST_F(FigureExportTest, SvgIsWellFormedXmlOfTheFiguresSizeWithItsTexts) {
         if (xml.isStartElement() && root) {
             EXPECT_EQ(xml.name(), QLatin1String("svg"));
             viewBox = xml.attributes().value("viewBox").toString();
+            width = xml.attributes().value("width").toString();
+            height = xml.attributes().value("height").toString();
             root = false;
         }
         if (xml.isCharacters()) {
