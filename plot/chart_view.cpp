@@ -122,10 +122,6 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     QGraphicsView::mouseReleaseEvent(event);
 }
 
-void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QGraphicsView::mouseDoubleClickEvent(event);
-}
-
 void ChartView::wheelEvent(QWheelEvent* event) {
     const QRectF plot = chart()->plotArea();
     const QPointF at = event->position();

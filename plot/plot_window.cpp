@@ -207,10 +207,9 @@ void PlotWindow::closeEvent(QCloseEvent* event) {
 void PlotWindow::placeLegend() {
     QLegend* legend = chart_->legend();
     const QRectF plotArea = chart_->plotArea();
-    if (placingLegend_ || plotArea.isEmpty()) {
-        return;
+    if (plotArea.isEmpty()) {
+        return; // not laid out yet; placed when the plot area appears
     }
-    placingLegend_ = true;
     std::vector<QPolygonF> curves;
     const QList<QAbstractSeries*> all = chart_->series();
     curves.reserve(static_cast<std::size_t>(all.size()));
@@ -230,7 +229,6 @@ void PlotWindow::placeLegend() {
     legendAnchor_ = placement.anchor;
     legend->setGeometry(placement.box);
     legend->update();
-    placingLegend_ = false;
 }
 
 void PlotWindow::showReadout(QPointF value) {

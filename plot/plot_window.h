@@ -70,7 +70,6 @@ class PlotWindow : public QMainWindow {
     std::vector<double> pks_;
     std::size_t curveCount_ = 0; // curves drawn so far; the next colour follows on
     LegendAnchor legendAnchor_ = LegendAnchor::UpperRight;
-    bool placingLegend_ = false;
 
     // Owned through Qt's parent chain.
     QChart* chart_;
