@@ -62,7 +62,8 @@ test)
     ensure_german_locale
     build build/release
     run_tests build/release
-    # Any sanitizer report aborts the process, so a report fails its test.
+    # Any sanitizer report aborts the process, so a report fails its test. The suppressions
+    # are leak suppressions, which only LSan reads: ASan refuses a file of "leak:" entries.
     build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF
     ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
     LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \

@@ -31,10 +31,10 @@ constexpr int frameHeight = 500;
 
 // Ends the event loop when the main window closes, even while plot windows are open.
 class QuitOnClose : public QObject {
-  public:
+public:
     using QObject::QObject;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close) {
             QCoreApplication::quit();
@@ -118,7 +118,8 @@ QComboBox* makeDropDown(QWidget* parent, const char* name, const QStringList& en
 } // namespace
 
 GraficaApp::GraficaApp(QWidget* master)
-    : Principal(std::make_unique<QMainWindow>(master)), mainwindow(*Principal), form_(*this) {
+    : Principal(std::make_unique<QMainWindow>(master)), mainwindow(*Principal), form_(*this),
+      plots_(Principal.get()) {
     Principal->setObjectName(QStringLiteral("Principal"));
     frame7 = new QFrame(Principal.get());
     frame7->setObjectName(QStringLiteral("frame7"));
@@ -207,6 +208,7 @@ GraficaApp::GraficaApp(QWidget* master)
 
     Graficar = makeButton(frame7, "Graficar", QStringLiteral("Grafica"));
     placeWithWidth(Graficar, 280, 395, 60);
+    QObject::connect(Graficar, &QPushButton::clicked, Graficar, guarded([this] { okGraficar(); }));
     form_.setEnabled(Control::Graficar, false);
 
     pintarEntradas();

@@ -4,6 +4,7 @@
 // below through the failure-reporting boundary (handler_boundary.h).
 
 #include "form_rules.h"
+#include "plot_windows.h"
 #include "qt_form.h"
 
 #include <QMainWindow>
@@ -21,7 +22,7 @@ class QPushButton;
 namespace corvane {
 
 class GraficaApp {
-  public:
+public:
     // Without `master` the window is the application's main window: closing it ends the
     // event loop. With one, it is a secondary top-level window of `master`, which must
     // outlive it. The window is shown at once, in the start state of the form rules.
@@ -39,6 +40,9 @@ class GraficaApp {
     void disabledphentrys();
     void selectphnum(Choice select);
     void okEnviar();
+    // "Grafica": the distribution diagram of the pKa values as they are now, in the plot
+    // window of that title (reused while it is open).
+    void okGraficar();
     // "File" -> "Save": the results area, plus one line end, to a file of the user's choice.
     // A failed save also tells the user in a warning box before the failure goes on.
     void onSave();
@@ -52,6 +56,7 @@ class GraficaApp {
     // The widget behind a control of the form rules.
     QWidget* control(Control control) const;
     Form& form() { return form_; }
+    PlotWindows& plots() { return plots_; }
 
     // The window and its controls. The window owns them all.
     const std::unique_ptr<QMainWindow> Principal;
@@ -76,7 +81,6 @@ class GraficaApp {
     QPlainTextEdit* textResults = nullptr;
     QComboBox* numpKs = nullptr;
     QPushButton* buttonEnviar = nullptr;
-    // Plot button: its enabled state follows the form rules; the plot binds its click.
     QPushButton* Graficar = nullptr;
     QFrame* framepksvalues = nullptr;
     QLabel* labelpKa = nullptr;
@@ -84,13 +88,15 @@ class GraficaApp {
     std::array<QLineEdit*, pKaFieldCount> Entrada{};
     QPushButton* botonOk = nullptr;
 
-  private:
+private:
     void buildMenus();
     void pintarEntradas();
     void setKeyboardTraversal();
     void setAccessibleNames();
 
     QtForm form_;
+    // Declared after the window, so plot windows close before it goes.
+    PlotWindows plots_;
 };
 
 } // namespace corvane

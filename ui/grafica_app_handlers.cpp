@@ -37,6 +37,11 @@ void GraficaApp::okEnviar() {
     corvane::okEnviar(form_);
 }
 
+void GraficaApp::okGraficar() {
+    // Reads the pKa inputs afresh: the count and texts at the press, not at the last compute.
+    plots_.draw(getALLPKs(form_));
+}
+
 void GraficaApp::onSave() {
     // Qt reads "*.*" literally, which would hide every name without a dot.
     const QStringList filters{QStringLiteral("All Files (*)"),

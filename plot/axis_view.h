@@ -1,0 +1,29 @@
+#pragma once
+// Changing what a value axis shows while keeping its ticks round and few.
+//
+// Qt Charts lays out every tick synchronously when the range or the tick interval changes,
+// with whatever the other one is at that moment: a reset from a deep zoom would first lay
+// out the zoomed interval over the whole range (a hundred million ticks hang the window).
+// So the interval is changed before the range when zooming out and after it when zooming
+// in, and no single step ever holds many more ticks than the old or the new view.
+
+class QValueAxis;
+
+namespace corvane {
+
+// Spans a view may have; a request outside them (or not finite, or reversed) is ignored.
+inline constexpr double smallestSpan = 1e-9;
+inline constexpr double largestSpan = 1e6;
+
+// Whether [min, max] is a view an axis may show.
+bool canShowRange(double min, double max);
+
+// Shows [min, max] on `axis` with round dynamic ticks; false (and nothing changed) when
+// canShowRange refuses it.
+bool showRange(QValueAxis& axis, double min, double max);
+
+// Sets dynamic round ticks for the current range, and retunes them after range changes
+// made elsewhere (these must stay small steps, as Qt's own zoom and scroll are).
+void keepTicksRound(QValueAxis& axis);
+
+} // namespace corvane

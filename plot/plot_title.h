@@ -1,0 +1,14 @@
+#pragma once
+// The text that names a distribution diagram: it is both the plot window's title and the
+// key under which an open window is found again.
+
+#include <span>
+#include <string>
+
+namespace corvane {
+
+// "pk1: 4.76\t pk2: 7.2\t " : one "pk<k>: <value>\t " per pKa in entry order, each value in
+// its shortest round-trip text (10 reads 10.0, 1e-05 stays 1e-05). Empty for no pKa.
+std::string plotTitle(std::span<const double> pks);
+
+} // namespace corvane

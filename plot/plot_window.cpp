@@ -1,0 +1,255 @@
+#include "plot_window.h"
+
+#include "axis_view.h"
+#include "chart_view.h"
+#include "curve_palette.h"
+#include "dialog_seams.h"
+#include "failure.h"
+#include "figure_export.h"
+#include "molar_fraction.h"
+#include "number_text.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QChart>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QValueAxis>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+constexpr double pHMin = 0.0;
+constexpr double pHMax = 14.0;
+// The fractions run from 0 to 1; a margin keeps the curves off the frame.
+constexpr double fractionMin = -0.05;
+constexpr double fractionMax = 1.05;
+constexpr qreal legendFontScale = 1.2; // the "large" legend font
+constexpr qreal lineWidth = 2.0;
+
+// The size a detached legend needs to list every label in one column. Qt's size hint for a
+// legend is that of its largest entry plus the margins (an attached legend is stretched by
+// the chart's layout); the rows all have the height of one line of the legend's font.
+QSizeF legendSize(QLegend& legend) {
+    const QSizeF oneEntry = legend.effectiveSizeHint(Qt::PreferredSize);
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+    legend.layout()->getContentsMargins(&left, &top, &right, &bottom);
+    const qreal rowHeight = oneEntry.height() - top - bottom;
+    const auto rows = static_cast<qreal>(legend.markers().size());
+    // One pixel to spare: the legend starts a new column when the next row does not fit,
+    // and an exact fit must not tip over by rounding.
+    return {oneEntry.width(), rows * rowHeight + top + bottom + 1};
+}
+
+QFont scaledFont(QFont font, qreal scale) {
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * scale);
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(qRound(font.pixelSize() * scale));
+    }
+    return font;
+}
+
+} // namespace
+
+PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
+    : title_(std::move(title)), pks_(std::move(pks)) {
+    setWindowTitle(title_.empty() ? QStringLiteral("Corvane Graphic")
+                                  : QString::fromStdString(title_));
+    // Closing the main window ends the program even while plot windows are open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    buildChart();
+    buildTools();
+    resize(760, 580);
+}
+
+PlotWindow::~PlotWindow() = default;
+
+void PlotWindow::buildChart() {
+    chart_ = new QChart;
+    chart_->setTitle(QStringLiteral("Corvane Graphic"));
+    chart_->setDropShadowEnabled(false);
+
+    xAxis_ = new QValueAxis;
+    xAxis_->setTitleText(QStringLiteral("pH"));
+    xAxis_->setRange(pHMin, pHMax);
+    yAxis_ = new QValueAxis;
+    yAxis_->setRange(fractionMin, fractionMax);
+    chart_->addAxis(xAxis_, Qt::AlignBottom);
+    chart_->addAxis(yAxis_, Qt::AlignLeft);
+    keepTicksRound(*xAxis_);
+    keepTicksRound(*yAxis_);
+
+    // A detached legend floats over the plot area where the curves leave room for it.
+    QLegend* legend = chart_->legend();
+    legend->setAlignment(Qt::AlignLeft); // one label under another, flush left
+    legend->detachFromChart();
+    legend->setFont(scaledFont(legend->font(), legendFontScale));
+    legend->setMarkerShape(QLegend::MarkerShapeFromSeries); // a short line in the curve's pen
+    legend->setBackgroundVisible(true);
+    legend->setBrush(QColor::fromRgbF(0.0, 0.0, 1.0, 0.1));
+    legend->setPen(QPen(QColor(0xcc, 0xcc, 0xcc)));
+    legend->setOpacity(1.0);
+
+    view_ = new ChartView(chart_, this);
+    view_->setRenderHint(QPainter::Antialiasing);
+    setCentralWidget(view_);
+
+    connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeLegend);
+    connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
+    connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
+    connect(view_, &ChartView::pointerMoved, this, &PlotWindow::showReadout);
+    connect(view_, &ChartView::pointerLeft, this, [this] { readout_->clear(); });
+}
+
+void PlotWindow::buildTools() {
+    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    resetAction_ = tools->addAction(QStringLiteral("Reset view"), this, &PlotWindow::resetView);
+    resetAction_->setShortcut(QKeySequence(Qt::Key_Home));
+    resetAction_->setStatusTip(QStringLiteral("Show the whole diagram again"));
+
+    auto* modes = new QActionGroup(this);
+    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    zoomAction_ = tools->addAction(QStringLiteral("Zoom"));
+    zoomAction_->setStatusTip(QStringLiteral("Drag a rectangle to zoom into it"));
+    panAction_ = tools->addAction(QStringLiteral("Pan"));
+    panAction_->setStatusTip(QStringLiteral("Drag the plot to move it"));
+    for (QAction* mode : {zoomAction_, panAction_}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    connect(modes, &QActionGroup::triggered, this, [this] {
+        view_->setTool(zoomAction_->isChecked()  ? ChartView::Tool::Zoom
+                       : panAction_->isChecked() ? ChartView::Tool::Pan
+                                                 : ChartView::Tool::None);
+    });
+
+    tools->addSeparator();
+    saveAction_ = tools->addAction(QStringLiteral("Save figure…"), this, &PlotWindow::saveFigure);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setStatusTip(QStringLiteral("Save the figure as PNG, SVG or PDF"));
+
+    readout_ = new QLabel(this);
+    statusBar()->addWidget(readout_, 1);
+}
+
+void PlotWindow::addCurves(std::span<const SpeciesCurve> curves, std::span<const double> pHs) {
+    for (const SpeciesCurve& curve : curves) {
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(pHs.size()));
+        for (std::size_t i = 0; i < pHs.size() && i < curve.fractions.size(); ++i) {
+            points.append(QPointF(pHs[i], curve.fractions[i]));
+        }
+        auto* series = new QLineSeries;
+        series->setName(QString::fromStdString(curve.label));
+        series->replace(points);
+        chart_->addSeries(series); // the chart owns it from here
+        series->attachAxis(xAxis_);
+        series->attachAxis(yAxis_);
+        series->setPen(QPen(curveColour(curveCount_++), lineWidth, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        series->setPointsVisible(false);
+    }
+    // New entries may be wider than the old; the legend caches its size hint.
+    chart_->legend()->layout()->invalidate();
+    placeLegend();
+}
+
+void PlotWindow::resetView() {
+    showRange(*xAxis_, pHMin, pHMax);
+    showRange(*yAxis_, fractionMin, fractionMax);
+}
+
+void PlotWindow::saveFigure() {
+    QString filter;
+    const QString chosen = PlotFileDialog::getSaveFileName(this, QStringLiteral("Save figure"),
+                                                           QStringLiteral("corvane-graphic.png"),
+                                                           figureFilters(), &filter);
+    if (chosen.isEmpty()) {
+        return; // cancelled
+    }
+    std::ostringstream report;
+    if (!reportingFailures(report,
+                           [&] { exportFigure(*view_, withFigureSuffix(chosen, filter)); })) {
+        std::cerr << report.str() << std::flush;
+        PlotMessageBox::warning(this, QStringLiteral("Save figure"),
+                                QString::fromStdString(report.str()).trimmed());
+    }
+}
+
+QString PlotWindow::readout() const {
+    return readout_->text();
+}
+
+void PlotWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        emit closed();
+    }
+}
+
+void PlotWindow::placeLegend() {
+    QLegend* legend = chart_->legend();
+    const QRectF plotArea = chart_->plotArea();
+    if (plotArea.isEmpty()) {
+        return; // not laid out yet; placed when the plot area appears
+    }
+    std::vector<QPolygonF> curves;
+    const QList<QAbstractSeries*> all = chart_->series();
+    curves.reserve(static_cast<std::size_t>(all.size()));
+    for (QAbstractSeries* abstract : all) {
+        auto* series = static_cast<QLineSeries*>(abstract);
+        QPolygonF curve;
+        const QList<QPointF> points = series->points();
+        curve.reserve(points.size());
+        for (const QPointF& point : points) {
+            curve.append(chart_->mapToPosition(point, series));
+        }
+        curves.push_back(std::move(curve));
+    }
+    const QSizeF size = legendSize(*legend);
+    const qreal inset = QFontInfo(legend->font()).pixelSize() / 2.0;
+    const LegendPlacement placement = bestLegendPlacement(plotArea, size, inset, curves);
+    legendAnchor_ = placement.anchor;
+    legend->setGeometry(placement.box);
+    legend->update();
+}
+
+void PlotWindow::showReadout(QPointF value) {
+    const double pH = value.x();
+    QString text = QStringLiteral("pH %1").arg(QString::fromStdString(phText(pH)));
+    std::ostringstream report;
+    const bool evaluated = reportingFailures(report, [&] {
+        const Molar_fraction model(pks_, pH, pH, 0.1);
+        for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+            text += QStringLiteral("    %1 %2")
+                        .arg(QString::fromStdString(speciesLabel(protons)),
+                             QString::fromStdString(fractionText(model.FK(pH, protons))));
+        }
+    });
+    if (!evaluated) {
+        // The curves were drawn from these pKa values, so this cannot fail unless the model
+        // changed; say so rather than show a partial line.
+        std::cerr << report.str() << std::flush;
+        text = QString::fromStdString(report.str()).trimmed();
+    }
+    readout_->setText(text);
+}
+
+} // namespace corvane
