@@ -9,7 +9,7 @@
 namespace corvane {
 
 class Dato_pH {
-  public:
+public:
     explicit Dato_pH(double ph) : ph_(ph) {}
 
     void setData(double dato) { data_.push_back(dato); }
@@ -23,7 +23,7 @@ class Dato_pH {
     std::string text() const;
     void appendText(std::string& out) const;
 
-  private:
+private:
     double ph_;
     std::vector<double> data_;
 };

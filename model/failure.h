@@ -26,14 +26,14 @@ enum class FailureKind {
 std::string_view kindName(FailureKind kind);
 
 class Failure : public std::runtime_error {
-  public:
+public:
     Failure(FailureKind kind, const std::string& message)
         : std::runtime_error(message), kind_(kind) {}
 
     FailureKind kind() const noexcept { return kind_; }
     std::string message() const { return what(); }
 
-  private:
+private:
     FailureKind kind_;
 };
 

@@ -11,7 +11,7 @@
 namespace corvane {
 
 class Molar_fraction {
-  public:
+public:
     Molar_fraction(std::vector<double> pks, double ini, double fin, double step);
 
     // Cumulative protonation constant of k protons, 10^(pKa_n + ... + pKa_(n-k+1)).
@@ -34,7 +34,7 @@ class Molar_fraction {
     double fin() const { return fin_; }
     double step() const { return step_; }
 
-  private:
+private:
     std::vector<double> pks_;
     double ini_;
     double fin_;

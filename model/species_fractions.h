@@ -20,7 +20,7 @@
 namespace corvane {
 
 class SpeciesFractions {
-  public:
+public:
     explicit SpeciesFractions(std::span<const double> pks);
 
     // n + 1 for n pKa values.
@@ -31,7 +31,7 @@ class SpeciesFractions {
     void evaluate(double pH, std::span<double> out) const;
     std::vector<double> evaluate(double pH) const;
 
-  private:
+private:
     std::vector<double> betas_;       // betas_[k] is the constant of k protons; betas_[0] = 1
     std::optional<Failure> overflow_; // raised by the first evaluation, as a literal one would
 };

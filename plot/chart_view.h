@@ -22,7 +22,7 @@ namespace corvane {
 class ChartView : public QChartView {
     Q_OBJECT
 
-  public:
+public:
     enum class Tool { None, Zoom, Pan };
 
     explicit ChartView(QChart* chart, QWidget* parent = nullptr);
@@ -34,20 +34,20 @@ class ChartView : public QChartView {
     // The axis values at a position of the view (x = pH, y = fraction).
     QPointF valueAt(const QPointF& position) const;
 
-  signals:
+signals:
     // The pointer is over the plot area, at these axis values.
     void pointerMoved(QPointF value);
     // The pointer left the plot area or the view.
     void pointerLeft();
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-  private:
+private:
     QValueAxis* axis(Qt::Orientation orientation) const;
     // Shows the values under `area` (view coordinates) on both axes, or nothing if either
     // axis refuses the range.

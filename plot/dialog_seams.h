@@ -11,7 +11,7 @@ class QWidget;
 namespace corvane {
 
 class PlotFileDialog {
-  public:
+public:
     // The path chosen in a save dialog, or an empty string when the person cancels;
     // `selectedFilter` receives the file-type filter in force (may be null).
     static QString getSaveFileName(QWidget* parent, const QString& caption,
@@ -24,7 +24,7 @@ class PlotFileDialog {
 };
 
 class PlotMessageBox {
-  public:
+public:
     using WarningObserver = std::function<void(const QString& title, const QString& text)>;
 
     // A modal warning box with an OK button.

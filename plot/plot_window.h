@@ -25,7 +25,7 @@ class ChartView;
 class PlotWindow : public QMainWindow {
     Q_OBJECT
 
-  public:
+public:
     // `title` is the window's identity in the registry and its title (an empty one shows as
     // "Corvane Graphic"); `pks` are the pKa values the curves come from, for the readout.
     PlotWindow(std::string title, std::vector<double> pks);
@@ -46,21 +46,21 @@ class PlotWindow : public QMainWindow {
     QAction& panAction() { return *panAction_; }
     QAction& saveAction() { return *saveAction_; }
 
-  public slots:
+public slots:
     // Shows the whole diagram again: pH 0 to 14, fractions 0 to 1 with a small margin.
     void resetView();
     // Asks for a file name and saves the figure there; a failure goes to the standard
     // error stream and to a warning box.
     void saveFigure();
 
-  signals:
+signals:
     // The person closed the window.
     void closed();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void buildChart();
     void buildTools();
     void placeLegend();

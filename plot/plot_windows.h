@@ -19,7 +19,7 @@ namespace corvane {
 class PlotWindow;
 
 class PlotWindows {
-  public:
+public:
     // New plot windows open beside `beside` (usually the main window), which may be null.
     explicit PlotWindows(QWidget* beside = nullptr);
     // Closes every plot window still open.
@@ -37,7 +37,7 @@ class PlotWindows {
     PlotWindow* find(std::string_view title) const;
     std::size_t openCount() const { return open_.size(); }
 
-  private:
+private:
     PlotWindow& openWindow(const std::string& title, std::span<const double> pks);
     void forget(PlotWindow& window);
     void dropClosed();

@@ -45,7 +45,7 @@ inline constexpr std::array rangePanelControls{Control::label41, Control::pHini,
                                                Control::label44};
 
 class Form {
-  public:
+public:
     virtual ~Form() = default;
 
     // Text of an entry field (Entrada*, PHvalue, pHini, pHend, phsteep).
@@ -58,7 +58,7 @@ class Form {
     // Adds text at the end of the results area, after whatever it holds.
     virtual void appendResults(std::string_view text) = 0;
 
-  protected:
+protected:
     Form() = default;
     Form(const Form&) = default;
     Form& operator=(const Form&) = default;

@@ -9,7 +9,7 @@ namespace corvane {
 class GraficaApp;
 
 class QtForm final : public Form {
-  public:
+public:
     explicit QtForm(GraficaApp& app) : app_(app) {}
 
     std::string text(Control entry) const override;
@@ -19,7 +19,7 @@ class QtForm final : public Form {
     // Inserts at the end of the area without moving the view.
     void appendResults(std::string_view text) override;
 
-  private:
+private:
     GraficaApp& app_;
 };
 

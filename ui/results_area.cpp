@@ -12,10 +12,10 @@ namespace {
 
 // Moves the focus on Ctrl+Tab (backwards with Shift), which the editor itself ignores.
 class LeaveOnCtrlTab : public QObject {
-  public:
+public:
     using QObject::QObject;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) {
             return false;
@@ -30,7 +30,7 @@ class LeaveOnCtrlTab : public QObject {
         return moveFocus(static_cast<QWidget*>(watched), backwards);
     }
 
-  private:
+private:
     static bool accepts(const QWidget* w, const QWidget* window) {
         return w->window() == window && w->isVisible() && w->isEnabled() &&
                (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;

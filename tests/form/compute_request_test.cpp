@@ -12,7 +12,7 @@ namespace {
 using testing::MemoryForm;
 
 class ComputeRequest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         applyStartState(form);
         form.results = "typed by the user\n";

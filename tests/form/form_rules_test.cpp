@@ -27,7 +27,7 @@ bool rangePanelEnabled(const Form& form, bool expected) {
 }
 
 class FormRules : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { applyStartState(form); }
     MemoryForm form;
 };

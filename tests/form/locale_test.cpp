@@ -18,7 +18,7 @@ namespace corvane {
 namespace {
 
 class GermanLocale : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         previous_ = std::setlocale(LC_ALL, nullptr);
         if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
@@ -30,7 +30,7 @@ class GermanLocale : public ::testing::Test {
     }
     void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
 
-  private:
+private:
     std::string previous_;
 };
 

@@ -23,14 +23,14 @@ namespace {
 
 // Collects what is written to std::cerr while it lives.
 class CapturedErrors {
-  public:
+public:
     CapturedErrors() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
     ~CapturedErrors() { std::cerr.rdbuf(previous_); }
     CapturedErrors(const CapturedErrors&) = delete;
     CapturedErrors& operator=(const CapturedErrors&) = delete;
     std::string text() const { return captured_.str(); }
 
-  private:
+private:
     std::ostringstream captured_;
     std::streambuf* previous_;
 };
@@ -42,7 +42,7 @@ struct Warning {
 };
 
 class FigureExportTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(directory_.isValid());
         plots_.draw(std::vector{2.15, 7.20, 12.35});

@@ -25,7 +25,7 @@ using namespace corvane::test;
 // One shown plot window for pKa 4.76: A rises from 0 to 1 and H1A falls from 1 to 0, so
 // the four corners are covered and the middle of the right side is free.
 class PlotWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         plots_.draw(std::vector{4.76});
         window_ = plots_.find("pk1: 4.76\t ");

@@ -10,7 +10,7 @@
 namespace corvane::testing {
 
 class MemoryForm : public Form {
-  public:
+public:
     std::string text(Control entry) const override { return valueOf(texts, entry); }
     std::string caption(Control dropDown) const override { return valueOf(captions, dropDown); }
     bool isEnabled(Control control) const override {
@@ -25,7 +25,7 @@ class MemoryForm : public Form {
     std::map<Control, bool> enabled;
     std::string results;
 
-  private:
+private:
     static std::string valueOf(const std::map<Control, std::string>& values, Control control) {
         const auto it = values.find(control);
         return it == values.end() ? std::string() : it->second;

@@ -14,7 +14,7 @@ namespace {
 using testing::WindowTest;
 
 class Lifecycle : public WindowTest {
-  protected:
+protected:
     QAction* menuItem(const QString& menu, const QString& item) {
         for (QAction* title : app.Principal->menuBar()->actions()) {
             if (title->text() != menu) {

@@ -13,7 +13,7 @@ namespace {
 using testing::WindowTest;
 
 class FormFlow : public WindowTest {
-  protected:
+protected:
     std::vector<bool> pKaFieldsOpen() const {
         std::vector<bool> open;
         for (QLineEdit* entry : app.Entrada) {

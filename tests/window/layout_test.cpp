@@ -19,7 +19,7 @@ using testing::WindowTest;
 constexpr int natural = -1;
 
 class Layout : public WindowTest {
-  protected:
+protected:
     int border(QWidget* parent) const { return parent == app.frame7 ? 0 : 1; }
 
     void expectPlaced(const char* name, QWidget* widget, QWidget* parent, int x, int y, int width,
@@ -231,7 +231,7 @@ TEST_F(Layout, TypingAtStartGoesIntoTheResultsArea) {
 }
 
 class Traversal : public WindowTest {
-  protected:
+protected:
     std::vector<QWidget*> tabFrom(QWidget* start, int presses,
                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         start->setFocus(Qt::TabFocusReason);

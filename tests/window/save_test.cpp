@@ -39,7 +39,7 @@ void writeFile(const QString& fileName, const QByteArray& bytes) {
 }
 
 class Saving : public WindowTest {
-  protected:
+protected:
     void save(std::optional<QString> answer) {
         dialogs::setNextFileName(std::move(answer));
         dialogs::setNextAnswer(QMessageBox::Ok);
@@ -170,7 +170,7 @@ TEST_F(Saving, AnUnwritableLocationIsReportedAndNothingIsReplaced) {
 // Lowers the file size limit for the life of the object, so that writes stop part-way
 // (as on a full disk) whoever runs the test.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit lower = old_;
@@ -184,7 +184,7 @@ class FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit old_{};
     void (*oldHandler_)(int);
 };
@@ -217,14 +217,14 @@ TEST_F(Saving, AWriteThatStopsPartWayKeepsTheOldFile) {
 // Accepts `capacity` bytes, then either takes less than it is given without a word or
 // reports an error.
 class FailingDevice : public QIODevice {
-  public:
+public:
     enum class Mode { ShortCount, Error };
     FailingDevice(qint64 capacity, Mode mode) : capacity_(capacity), mode_(mode) {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     QByteArray received;
 
-  protected:
+protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
         const qint64 room = capacity_ - received.size();
@@ -237,7 +237,7 @@ class FailingDevice : public QIODevice {
         return taken;
     }
 
-  private:
+private:
     qint64 capacity_;
     Mode mode_;
 };

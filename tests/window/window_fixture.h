@@ -20,7 +20,7 @@ namespace corvane::testing {
 
 // Redirects std::cerr into a string for the life of the object.
 class CapturedErrors {
-  public:
+public:
     CapturedErrors() : old_(std::cerr.rdbuf(captured_.rdbuf())) {}
     ~CapturedErrors() { std::cerr.rdbuf(old_); }
     CapturedErrors(const CapturedErrors&) = delete;
@@ -29,13 +29,13 @@ class CapturedErrors {
     std::string text() const { return captured_.str(); }
     void clear() { captured_.str({}); }
 
-  private:
+private:
     std::ostringstream captured_;
     std::streambuf* old_;
 };
 
 class WindowTest : public ::testing::Test {
-  protected:
+protected:
     WindowTest() { dialogs::resetSeam(); }
     ~WindowTest() override { dialogs::resetSeam(); }
 
