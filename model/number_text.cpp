@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -172,9 +173,18 @@ bool fourSignificantDigits(double magnitude, unsigned& digits, int& exponent) {
     if (!(magnitude >= 1e-300 && magnitude < 1e300)) {
         return false;
     }
-    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-    const double scaled =
-        magnitude * powersOfTen()[static_cast<std::size_t>(3 - exponent + largestPowerOfTen)];
+    // magnitude lies in [2^(e2-1), 2^e2), so its decimal exponent is floor((e2-1) log10 2)
+    // or one more; 78913 / 2^18 is log10 2 closely enough for every double's exponent.
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1022;
+    exponent = ((e2 - 1) * 78913) >> 18;
+    const auto scaledBy = [magnitude](int e) {
+        return magnitude * powersOfTen()[static_cast<std::size_t>(3 - e + largestPowerOfTen)];
+    };
+    double scaled = scaledBy(exponent);
+    if (scaled >= 10000.0) {
+        ++exponent;
+        scaled = scaledBy(exponent);
+    }
     if (!(scaled >= 1000.001 && scaled < 9999.499)) {
         return false;
     }
