@@ -9,9 +9,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
-runtime_packages=(cmake g++ make qt6-base-dev libqt6charts6-dev libqt6svg6-dev libgl-dev
+runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
-test_packages=(libgtest-dev libbenchmark-dev locales xauth xvfb)
+test_packages=(libgtest-dev libbenchmark-dev locales)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -48,7 +48,8 @@ build() { # build-dir, extra cmake arguments...
 }
 
 run_tests() { # build-dir
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 300
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --no-tests=error \
+        --parallel "$jobs" --timeout 300
 }
 
 case "${1:-}" in
@@ -60,11 +61,13 @@ run)
 test)
     install_missing "${runtime_packages[@]}" "${test_packages[@]}"
     ensure_german_locale
-    build build/release
+    # Explicit, because a cached "run" configuration of the same folder leaves them off.
+    build build/release -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCHMARKS=ON
     run_tests build/release
     # Any sanitizer report aborts the process, so a report fails its test. The suppressions
     # are leak suppressions, which only LSan reads: ASan refuses a file of "leak:" entries.
-    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCHMARKS=OFF
+    build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
+        -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCHMARKS=OFF
     ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
     LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \

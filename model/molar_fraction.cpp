@@ -45,12 +45,14 @@ double Molar_fraction::FK(double V_pH, std::size_t K) const {
 
 std::vector<double> Molar_fraction::FK(std::span<const double> V_pH, std::size_t K) const {
     const SpeciesFractions species(pks_);
+    // As for a single pH, an overflowing constant is reported ahead of a bad index.
+    species.checkConstants();
+    checkSpeciesIndex(K, pks_.size());
     std::vector<double> fractions(species.speciesCount());
     std::vector<double> curve;
     curve.reserve(V_pH.size());
     for (double pH : V_pH) {
         species.evaluate(pH, fractions);
-        checkSpeciesIndex(K, pks_.size());
         curve.push_back(fractions[K]);
     }
     return curve;

@@ -46,10 +46,14 @@ SpeciesFractions::SpeciesFractions(std::span<const double> pks) {
     }
 }
 
-void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
+void SpeciesFractions::checkConstants() const {
     if (overflow_) {
         throw *overflow_;
     }
+}
+
+void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
+    checkConstants();
     const std::size_t n = betas_.size() - 1;
     const double h = std::pow(10.0, -pH);
     // out[k] holds h^k until the denominator is known.

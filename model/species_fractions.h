@@ -26,8 +26,11 @@ public:
     // n + 1 for n pKa values.
     std::size_t speciesCount() const { return betas_.size(); }
 
-    // Writes f0 ... fn at `pH` into `out` (size speciesCount()). Fails with Range when a
-    // cumulative constant lies beyond the double range, as the first evaluation would.
+    // Fails with Range when a cumulative constant lies beyond the double range; every
+    // evaluation needs them all, so it fails the same way.
+    void checkConstants() const;
+
+    // Writes f0 ... fn at `pH` into `out` (size speciesCount()).
     void evaluate(double pH, std::span<double> out) const;
     std::vector<double> evaluate(double pH) const;
 

@@ -59,18 +59,4 @@ void selectphnum(Form& form, Choice select) {
     form.setEnabled(Control::buttonEnviar, true);
 }
 
-void applyStartState(Form& form) {
-    form.setEnabled(Control::numpKs, true);
-    form.setEnabled(Control::botonOk, true);
-    form.setEnabled(Control::textResults, true);
-    form.setEnabled(Control::CuantosPH, false);
-    form.setEnabled(Control::PHvalue, false);
-    disabledphentrys(form);
-    form.setEnabled(Control::buttonEnviar, false);
-    form.setEnabled(Control::Graficar, false);
-    for (std::size_t k = 0; k < pKaFieldCount; ++k) {
-        form.setEnabled(Entrada(k), false);
-    }
-}
-
 } // namespace corvane

@@ -28,8 +28,4 @@ void disabledphentrys(Form& form);
 // mode's inputs and the compute button (nothing for the blank entry).
 void selectphnum(Form& form, Choice select);
 
-// The state of a form when the window opens: only the count drop-down, the pKa panel's
-// "ok" and the results area accept input.
-void applyStartState(Form& form);
-
 } // namespace corvane

@@ -252,7 +252,8 @@ void GraficaApp::pintarEntradas() {
         const int y = 30 + 40 * static_cast<int>(k / 2);
         const QString number = QString::number(k + 1);
         label[k] = makeLabel(framepksvalues, "label", QStringLiteral("pKa%1=").arg(number));
-        label[k]->setObjectName(QStringLiteral("label%1").arg(k));
+        // "label5" is already the pH values caption.
+        label[k]->setObjectName(QStringLiteral("label[%1]").arg(k));
         place(label[k], x, y);
         Entrada[k] = makeEntry(framepksvalues, QStringLiteral("Entrada%1").arg(k));
         placeWithWidth(Entrada[k], x + 50, y, 55);

@@ -14,7 +14,7 @@ using testing::MemoryForm;
 class ComputeRequest : public ::testing::Test {
 protected:
     void SetUp() override {
-        applyStartState(form);
+        testing::openAsTheWindowDoes(form);
         form.results = "typed by the user\n";
     }
 

@@ -28,21 +28,9 @@ bool rangePanelEnabled(const Form& form, bool expected) {
 
 class FormRules : public ::testing::Test {
 protected:
-    void SetUp() override { applyStartState(form); }
+    void SetUp() override { testing::openAsTheWindowDoes(form); }
     MemoryForm form;
 };
-
-TEST_F(FormRules, StartStateOpensOnlyCountPanelOkAndResults) {
-    EXPECT_TRUE(form.isEnabled(Control::numpKs));
-    EXPECT_TRUE(form.isEnabled(Control::botonOk));
-    EXPECT_TRUE(form.isEnabled(Control::textResults));
-    EXPECT_EQ(pKaFieldsEnabled(form), std::vector<bool>(6, false));
-    EXPECT_FALSE(form.isEnabled(Control::CuantosPH));
-    EXPECT_FALSE(form.isEnabled(Control::PHvalue));
-    EXPECT_TRUE(rangePanelEnabled(form, false));
-    EXPECT_FALSE(form.isEnabled(Control::buttonEnviar));
-    EXPECT_FALSE(form.isEnabled(Control::Graficar));
-}
 
 TEST_F(FormRules, CountOpensThatManyPkaFieldsAndKeepsTexts) {
     form.texts[Entrada(1)] = "7.2";

@@ -224,6 +224,9 @@ TEST(MolarFraction, SequenceEvaluationMatchesPointwise) {
         }
     }
     EXPECT_EQ(kindOf([&] { model.FK(pHs, 4); }), FailureKind::Index);
+    EXPECT_EQ(kindOf([&] { model.FK(std::span<const double>{}, 4); }), FailureKind::Index);
+    const Molar_fraction huge({200, 200}, 0, 0, 1);
+    EXPECT_EQ(kindOf([&] { huge.FK(std::span<const double>{}, 3); }), FailureKind::Range);
 }
 
 } // namespace

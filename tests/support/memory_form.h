@@ -3,6 +3,7 @@
 // every control enabled until a rule says otherwise.
 
 #include "form.h"
+#include "form_rules.h"
 
 #include <map>
 #include <string>
@@ -31,5 +32,21 @@ private:
         return it == values.end() ? std::string() : it->second;
     }
 };
+
+// The state the main window opens in: only the count drop-down, the pKa panel's "ok" and
+// the results area accept input.
+inline void openAsTheWindowDoes(Form& form) {
+    form.setEnabled(Control::numpKs, true);
+    form.setEnabled(Control::botonOk, true);
+    form.setEnabled(Control::textResults, true);
+    form.setEnabled(Control::CuantosPH, false);
+    form.setEnabled(Control::PHvalue, false);
+    disabledphentrys(form);
+    form.setEnabled(Control::buttonEnviar, false);
+    form.setEnabled(Control::Graficar, false);
+    for (std::size_t k = 0; k < pKaFieldCount; ++k) {
+        form.setEnabled(Entrada(k), false);
+    }
+}
 
 } // namespace corvane::testing
