@@ -1,7 +1,8 @@
 #include "figure_export.h"
 
-#include "failure.h"
+#include "checked_save.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace corvane {
@@ -28,19 +28,11 @@ constexpr FormatInfo formats[] = {
     {FigureFormat::Pdf, "pdf", "PDF document (*.pdf)"},
 };
 
-[[noreturn]] void fail(const QString& message) {
-    throw Failure(FailureKind::File, message.toStdString());
-}
-
-QString quoted(const QString& path) {
-    return QStringLiteral("\"%1\"").arg(path);
-}
-
 // Paints the view's visible content over the whole of the painter's device.
 void paintView(QGraphicsView& view, QPaintDevice& device, const QString& path) {
     QPainter painter;
     if (!painter.begin(&device)) {
-        fail(QStringLiteral("Cannot draw the figure for %1").arg(quoted(path)));
+        failToSave(path, QStringLiteral("the figure could not be drawn"));
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -49,47 +41,46 @@ void paintView(QGraphicsView& view, QPaintDevice& device, const QString& path) {
     painter.end();
 }
 
-void writePng(QGraphicsView& view, const QSize& size, QSaveFile& file) {
+void renderPng(QGraphicsView& view, const QSize& size, QBuffer& buffer, const QString& path) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    paintView(view, image, file.fileName());
-    if (!image.save(&file, "PNG")) {
-        fail(QStringLiteral("Cannot write the PNG image %1: %2")
-                 .arg(quoted(file.fileName()), file.errorString()));
+    paintView(view, image, path);
+    if (!image.save(&buffer, "PNG")) {
+        failToSave(path, QStringLiteral("the PNG image could not be encoded"));
     }
 }
 
-void writeSvg(QGraphicsView& view, const QSize& size, QSaveFile& file) {
+void renderSvg(QGraphicsView& view, const QSize& size, QBuffer& buffer, const QString& path) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     // The generator gives the size in millimetres; at the CSS reference of 96 pixels per
     // inch a browser or viewer shows the figure with the window's pixel size.
     svg.setResolution(96);
     svg.setTitle(QStringLiteral("Corvane Graphic"));
-    paintView(view, svg, file.fileName());
+    paintView(view, svg, path);
 }
 
-void writePdf(QGraphicsView& view, const QSize& size, QSaveFile& file) {
-    QPdfWriter pdf(&file);
+void renderPdf(QGraphicsView& view, const QSize& size, QBuffer& buffer, const QString& path) {
+    QPdfWriter pdf(&buffer);
     pdf.setCreator(QStringLiteral("Corvane"));
     pdf.setTitle(QStringLiteral("Corvane Graphic"));
     pdf.setResolution(72); // one point per pixel
     pdf.setPageLayout(
         QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    paintView(view, pdf, file.fileName());
+    paintView(view, pdf, path);
 }
 
 } // namespace
 
-QString figureFilters() {
+QStringList figureFilters() {
     QStringList filters;
     for (const FormatInfo& info : formats) {
         filters << QString::fromLatin1(info.filter);
     }
-    return filters.join(QStringLiteral(";;"));
+    return filters;
 }
 
 std::optional<FigureFormat> figureFormat(const QString& path) {
@@ -115,37 +106,34 @@ QString withFigureSuffix(const QString& path, const QString& selectedFilter) {
     return path + QLatin1Char('.') + QLatin1String(suffix);
 }
 
+QByteArray renderFigure(QGraphicsView& view, FigureFormat format, const QString& path) {
+    const QSize size = view.viewport()->size();
+    if (size.isEmpty()) {
+        failToSave(path, QStringLiteral("the plot has no size"));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    switch (format) {
+    case FigureFormat::Png:
+        renderPng(view, size, buffer, path);
+        break;
+    case FigureFormat::Svg:
+        renderSvg(view, size, buffer, path);
+        break;
+    case FigureFormat::Pdf:
+        renderPdf(view, size, buffer, path);
+        break;
+    }
+    return bytes;
+}
+
 void exportFigure(QGraphicsView& view, const QString& path) {
     const std::optional<FigureFormat> format = figureFormat(path);
     if (!format) {
-        fail(QStringLiteral("Cannot save the figure as %1: the name must end in .png, .svg or .pdf")
-                 .arg(quoted(path)));
+        failToSave(path, QStringLiteral("the name must end in .png, .svg or .pdf"));
     }
-    const QSize size = view.viewport()->size();
-    if (size.isEmpty()) {
-        fail(
-            QStringLiteral("Cannot save the figure as %1: the plot has no size").arg(quoted(path)));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(QStringLiteral("Cannot write the figure to %1: %2")
-                 .arg(quoted(path), file.errorString()));
-    }
-    switch (*format) {
-    case FigureFormat::Png:
-        writePng(view, size, file);
-        break;
-    case FigureFormat::Svg:
-        writeSvg(view, size, file);
-        break;
-    case FigureFormat::Pdf:
-        writePdf(view, size, file);
-        break;
-    }
-    if (!file.commit()) {
-        fail(QStringLiteral("Cannot write the figure to %1: %2")
-                 .arg(quoted(path), file.errorString()));
-    }
+    saveBytes(path, renderFigure(view, *format, path));
 }
 
 } // namespace corvane

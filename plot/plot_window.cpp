@@ -3,7 +3,7 @@
 #include "axis_view.h"
 #include "chart_view.h"
 #include "curve_palette.h"
-#include "dialog_seams.h"
+#include "dialogs.h"
 #include "failure.h"
 #include "figure_export.h"
 #include "molar_fraction.h"
@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QValueAxis>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -177,19 +178,19 @@ void PlotWindow::resetView() {
 }
 
 void PlotWindow::saveFigure() {
-    QString filter;
-    const QString chosen = PlotFileDialog::getSaveFileName(this, QStringLiteral("Save figure"),
-                                                           QStringLiteral("corvane-graphic.png"),
-                                                           figureFilters(), &filter);
-    if (chosen.isEmpty()) {
-        return; // cancelled
+    const std::optional<dialogs::SaveChoice> chosen =
+        dialogs::saveFileName(this, QStringLiteral("Save figure"), figureFilters(),
+                              QStringLiteral("corvane-graphic.png"));
+    if (!chosen) {
+        return;
     }
     std::ostringstream report;
-    if (!reportingFailures(report,
-                           [&] { exportFigure(*view_, withFigureSuffix(chosen, filter)); })) {
+    if (!reportingFailures(report, [&] {
+            exportFigure(*view_, withFigureSuffix(chosen->fileName, chosen->nameFilter));
+        })) {
         std::cerr << report.str() << std::flush;
-        PlotMessageBox::warning(this, QStringLiteral("Save figure"),
-                                QString::fromStdString(report.str()).trimmed());
+        dialogs::warning(this, QStringLiteral("Save figure"),
+                         QString::fromStdString(report.str()).trimmed());
     }
 }
 

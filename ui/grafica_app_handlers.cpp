@@ -47,13 +47,13 @@ void GraficaApp::onSave() {
     const QStringList filters{QStringLiteral("All Files (*)"),
                               QStringLiteral("Python Files (*.py)"),
                               QStringLiteral("Text Document (*.txt)")};
-    const std::optional<QString> fileName =
+    const std::optional<dialogs::SaveChoice> chosen =
         dialogs::saveFileName(Principal.get(), QStringLiteral("Save"), filters);
-    if (!fileName) {
+    if (!chosen) {
         return;
     }
     try {
-        saveResults(*fileName, areaText(*textResults));
+        saveResults(chosen->fileName, areaText(*textResults));
     } catch (const Failure& failure) {
         // Someone whose save failed unseen would believe the results were kept.
         dialogs::warning(Principal.get(), QStringLiteral("Corvane: Save failed"),

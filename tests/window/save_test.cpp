@@ -2,7 +2,9 @@
 // replaces the file whole or leaves the old one alone, and a failure is both reported on
 // the standard error stream and shown to the user.
 
+#include "failing_device.h"
 #include "failure.h"
+#include "file_size_limit.h"
 #include "results_file.h"
 #include "window_fixture.h"
 
@@ -15,13 +17,13 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace corvane {
 namespace {
 
+using testing::FailingDevice;
+using testing::FileSizeLimit;
 using testing::WindowTest;
 
 const QByteArray block476 = "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n";
@@ -167,28 +169,6 @@ TEST_F(Saving, AnUnwritableLocationIsReportedAndNothingIsReplaced) {
     EXPECT_EQ(contents("/proc/version"), kernel);
 }
 
-// Lowers the file size limit for the life of the object, so that writes stop part-way
-// (as on a full disk) whoever runs the test.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
-
 TEST_F(Saving, AWriteThatStopsPartWayKeepsTheOldFile) {
     struct Case {
         const char* name;
@@ -213,34 +193,6 @@ TEST_F(Saving, AWriteThatStopsPartWayKeepsTheOldFile) {
     }
     EXPECT_EQ(folderEntries(), (QStringList{"buffered", "direct"})) << "temporary files left";
 }
-
-// Accepts `capacity` bytes, then either takes less than it is given without a word or
-// reports an error.
-class FailingDevice : public QIODevice {
-public:
-    enum class Mode { ShortCount, Error };
-    FailingDevice(qint64 capacity, Mode mode) : capacity_(capacity), mode_(mode) {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    QByteArray received;
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        const qint64 room = capacity_ - received.size();
-        if (room <= 0 && mode_ == Mode::Error) {
-            setErrorString(QStringLiteral("device full"));
-            return -1;
-        }
-        const qint64 taken = std::min(room, size);
-        received.append(data, taken);
-        return taken;
-    }
-
-private:
-    qint64 capacity_;
-    Mode mode_;
-};
 
 TEST(WriteResultsText, FailsOnShortCountsErrorsAndUnencodableText) {
     struct Case {

@@ -1,14 +1,20 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <utility>
 
 namespace corvane::dialogs {
 
 namespace {
 
+struct PreparedSave {
+    std::optional<QString> fileName;
+    std::optional<QString> nameFilter;
+};
+
 // One user-interface thread: plain statics are enough.
 struct Seam {
-    std::optional<std::optional<QString>> nextFileName;
+    std::optional<PreparedSave> nextSave;
     std::optional<QMessageBox::StandardButton> nextAnswer;
     std::optional<SaveRequest> lastSave;
     std::optional<MessageShown> lastMessage;
@@ -31,8 +37,9 @@ void message(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
 
 } // namespace
 
-std::optional<QString> saveFileName(QWidget* parent, const QString& caption,
-                                    const QStringList& nameFilters) {
+std::optional<SaveChoice> saveFileName(QWidget* parent, const QString& caption,
+                                       const QStringList& nameFilters,
+                                       const QString& suggestedPath) {
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -40,17 +47,22 @@ std::optional<QString> saveFileName(QWidget* parent, const QString& caption,
     if (!nameFilters.isEmpty()) {
         dialog.selectNameFilter(nameFilters.front());
     }
-    if (seam().nextFileName) {
-        std::optional<QString> answer = std::move(*seam().nextFileName);
-        seam().nextFileName.reset();
-        seam().lastSave =
-            SaveRequest{dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter()};
-        return answer;
+    if (!suggestedPath.isEmpty()) {
+        dialog.selectFile(suggestedPath);
+    }
+    if (std::optional<PreparedSave> prepared = std::exchange(seam().nextSave, std::nullopt)) {
+        seam().lastSave = SaveRequest{dialog.windowTitle(), dialog.nameFilters(),
+                                      dialog.selectedNameFilter(), suggestedPath};
+        if (!prepared->fileName) {
+            return std::nullopt;
+        }
+        return SaveChoice{*prepared->fileName,
+                          prepared->nameFilter.value_or(dialog.selectedNameFilter())};
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().front();
+    return SaveChoice{dialog.selectedFiles().front(), dialog.selectedNameFilter()};
 }
 
 void information(QWidget* parent, const QString& title, const QString& text) {
@@ -61,8 +73,8 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
     message(parent, QMessageBox::Warning, title, text);
 }
 
-void setNextFileName(std::optional<QString> name) {
-    seam().nextFileName = std::move(name);
+void setNextFileName(std::optional<QString> name, std::optional<QString> nameFilter) {
+    seam().nextSave = PreparedSave{std::move(name), std::move(nameFilter)};
 }
 void setNextAnswer(QMessageBox::StandardButton answer) {
     seam().nextAnswer = answer;

@@ -1,0 +1,59 @@
+#pragma once
+// The modal dialogs of Corvane's windows, behind one seam so that tests can answer them in
+// advance instead of blocking on them (none could be answered under the offscreen platform):
+// each setNext... answers the next dialog of its kind once, without showing it, and records
+// what that dialog would have shown.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace corvane::dialogs {
+
+// What the user chose in a save-file dialog.
+struct SaveChoice {
+    QString fileName;
+    QString nameFilter; // the filter in force when the dialog was accepted
+};
+
+// A save-file dialog: the name filters in order, the first one selected, starting at
+// `suggestedPath` (a file name, possibly with its folder; empty: none). Returns the choice,
+// or nothing when the user cancels.
+std::optional<SaveChoice> saveFileName(QWidget* parent, const QString& caption,
+                                       const QStringList& nameFilters,
+                                       const QString& suggestedPath = {});
+
+// Modal message boxes with one OK button; they return when closed.
+void information(QWidget* parent, const QString& title, const QString& text);
+void warning(QWidget* parent, const QString& title, const QString& text);
+
+// ---- Test seam -------------------------------------------------------------------------
+
+// What a pre-answered dialog was asked to show.
+struct SaveRequest {
+    QString caption;
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString suggestedPath;
+};
+struct MessageShown {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// The next save dialog returns `name` (nothing: the user cancels) with `nameFilter` in force
+// (nothing: the filter it starts with).
+void setNextFileName(std::optional<QString> name, std::optional<QString> nameFilter = {});
+// The next message box is closed with `answer` as soon as it is asked for.
+void setNextAnswer(QMessageBox::StandardButton answer);
+
+std::optional<SaveRequest> lastSaveRequest();
+std::optional<MessageShown> lastMessage();
+// Drops pending answers and records.
+void resetSeam();
+
+} // namespace corvane::dialogs
