@@ -1,3 +1,4 @@
+#include "captured_errors.h"
 #include "chart_view.h"
 #include "checked_save.h"
 #include "dialogs.h"
@@ -5,6 +6,7 @@
 #include "failure.h"
 #include "figure_export.h"
 #include "file_size_limit.h"
+#include "modal_watch.h"
 #include "plot_window.h"
 #include "plot_windows.h"
 
@@ -29,19 +31,8 @@
 namespace corvane {
 namespace {
 
-// Collects what is written to std::cerr while it lives.
-class CapturedErrors {
-public:
-    CapturedErrors() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(previous_); }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-    std::string text() const { return captured_.str(); }
-
-private:
-    std::ostringstream captured_;
-    std::streambuf* previous_;
-};
+using testing::CapturedErrors;
+using testing::ModalWatch;
 
 struct Warning {
     bool shown = false;
@@ -185,25 +176,18 @@ TEST_F(FigureExportTest, TheRealDialogSuggestsANameInTheCurrentFolder) {
         QString selected;
     };
     std::optional<Seen> seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        poll.stop();
-        auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+    const ModalWatch<QFileDialog> watch([&](QFileDialog& dialog) {
+        auto* nameField = dialog.findChild<QLineEdit*>("fileNameEdit");
         if (nameField == nullptr) {
-            dialog->reject(); // not the widget dialog this test knows how to drive
+            dialog.reject(); // not the widget dialog this test knows how to drive
             return;
         }
-        seen = Seen{nameField->text(), dialog->nameFilters(), dialog->selectedNameFilter()};
+        seen = Seen{nameField->text(), dialog.nameFilters(), dialog.selectedNameFilter()};
         QTest::keyClick(nameField, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            dialog->reject(); // the name was refused; the checks below say why
+        if (dialog.isVisible()) {
+            dialog.reject(); // the name was refused; the checks below say why
         }
     });
-    poll.start(10);
     window_->saveAction().trigger();
     QDir::setCurrent(previousFolder);
 

@@ -1,5 +1,6 @@
 // The About box, and the two ways out of the event loop.
 
+#include "modal_watch.h"
 #include "window_fixture.h"
 
 #include <QMenu>
@@ -49,18 +50,11 @@ TEST_F(Lifecycle, AboutShowsAModalInformationBoxUntilClosed) {
         bool modal = false;
     };
     std::optional<Seen> seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        poll.stop();
-        seen = Seen{box->icon(), box->windowTitle(), box->text(),
-                    static_cast<int>(box->buttons().size()), box->isModal()};
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    const testing::ModalWatch<QMessageBox> watch([&](QMessageBox& box) {
+        seen = Seen{box.icon(), box.windowTitle(), box.text(),
+                    static_cast<int>(box.buttons().size()), box.isModal()};
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
     });
-    poll.start(10);
 
     QAction* about = menuItem("help", "About");
     ASSERT_NE(about, nullptr);

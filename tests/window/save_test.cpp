@@ -5,6 +5,7 @@
 #include "failing_device.h"
 #include "failure.h"
 #include "file_size_limit.h"
+#include "modal_watch.h"
 #include "results_file.h"
 #include "window_fixture.h"
 
@@ -246,15 +247,9 @@ TEST_F(Saving, TheRealDialogListsEveryFileUnderAllFiles) {
         QStringList listed;
     };
     std::optional<Seen> seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        poll.stop();
-        dialog->setDirectory(folder.path());
-        auto* list = dialog->findChild<QListView*>("listView");
+    const testing::ModalWatch<QFileDialog> watch([&](QFileDialog& dialog) {
+        dialog.setDirectory(folder.path());
+        auto* list = dialog.findChild<QListView*>("listView");
         ASSERT_NE(list, nullptr);
         QStringList listed;
         const auto read = [&] {
@@ -270,13 +265,12 @@ TEST_F(Saving, TheRealDialogListsEveryFileUnderAllFiles) {
         for (int wait = 0; wait < 500 && !read(); ++wait) {
             QTest::qWait(10);
         }
-        seen = Seen{dialog->nameFilters(), dialog->selectedNameFilter(), listed};
-        auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+        seen = Seen{dialog.nameFilters(), dialog.selectedNameFilter(), listed};
+        auto* nameField = dialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(nameField, nullptr);
         QTest::keyClicks(nameField, "saved");
         QTest::keyClick(nameField, Qt::Key_Return);
     });
-    poll.start(10);
 
     for (QAction* menu : app.Principal->menuBar()->actions()) {
         if (menu->text() == "File") {

@@ -3,6 +3,7 @@
 // choices picked from the drop-downs' popups, text typed into the fields. The standard
 // error stream is captured so that failure reports can be read back.
 
+#include "captured_errors.h"
 #include "dialogs.h"
 #include "grafica_app.h"
 
@@ -13,26 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <iostream>
-#include <sstream>
 
 namespace corvane::testing {
-
-// Redirects std::cerr into a string for the life of the object.
-class CapturedErrors {
-public:
-    CapturedErrors() : old_(std::cerr.rdbuf(captured_.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(old_); }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-
-    std::string text() const { return captured_.str(); }
-    void clear() { captured_.str({}); }
-
-private:
-    std::ostringstream captured_;
-    std::streambuf* old_;
-};
 
 class WindowTest : public ::testing::Test {
 protected:
