@@ -1,8 +1,8 @@
 #include "molar_fraction.h"
 
 #include "failure.h"
+#include "fractions_at_ph.h"
 #include "ph_grid.h"
-#include "species_fractions.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // and the fraction of every species there.
 
 #include "legend_placement.h"
-#include "species_curves.h"
+#include "distribution_curves.h"
 
 #include <QMainWindow>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "plot_windows.h"
 
+#include "distribution_curves.h"
 #include "plot_window.h"
-#include "species_curves.h"
 
 #include <QGuiApplication>
 #include <QScreen>

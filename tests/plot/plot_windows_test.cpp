@@ -1,9 +1,9 @@
 #include "chart_view.h"
+#include "distribution_curves.h"
 #include "failure.h"
 #include "molar_fraction.h"
 #include "plot_window.h"
 #include "plot_windows.h"
-#include "species_curves.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "species_fractions.h"
+#include "fractions_at_ph.h"
 
 #include "number_text.h"
 

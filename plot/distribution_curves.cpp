@@ -1,4 +1,4 @@
-#include "species_curves.h"
+#include "distribution_curves.h"
 
 #include "molar_fraction.h"
 

@@ -1,6 +1,6 @@
+#include "distribution_curves.h"
 #include "failure.h"
 #include "molar_fraction.h"
-#include "species_curves.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
