@@ -10,6 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
+                  libboost-math-dev libcli11-dev nlohmann-json3-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 test_packages=(libgtest-dev libbenchmark-dev locales)
 

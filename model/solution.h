@@ -1,0 +1,72 @@
+#pragma once
+// Aqueous solutions of acids, strong base and strong acid, and the pH at which their charge
+// balance holds:
+//
+//   [H+] + C_B + sum_i C_i * sum_K z_iK * alpha_iK  =  [OH-] + C_S
+//
+// where alpha_iK is the fraction of acid i that holds K protons, from the same cumulative
+// constants as the distribution table (SpeciesFractions), and z_iK = z_i - (n_i - K) is that
+// species' charge. The left side minus the right falls strictly as the pH rises, so the root
+// is bracketed and found by TOMS 748 (Boost.Math) to a bracket a few ulps wide.
+//
+// With Davies activities the pKa and pKw values are thermodynamic; the ionic strength counts
+// every ion and is iterated to convergence, and the pH reported is -log10 a(H+).
+
+#include <cstddef>
+#include <vector>
+
+namespace corvane {
+
+// The charge of a fully protonated form may lie in -maxCharge ... +maxCharge.
+inline constexpr int maxCharge = 6;
+
+struct AcidComponent {
+    std::vector<double> pks;  // pKa1 (the most acidic) first, as the main window takes them
+    int charge = 0;           // of the fully protonated form: 0 for HnA, +1 for NH4+ or H2Gly+
+    double concentration = 0; // analytical concentration C, mol/L
+
+    std::size_t protonCount() const { return pks.size(); }
+    // The charge of the species that holds `protons` protons: charge - (n - protons).
+    int speciesCharge(std::size_t protons) const;
+};
+
+enum class ActivityModel { Ideal, Davies };
+
+struct Solution {
+    std::vector<AcidComponent> acids;
+    double strongBase = 0; // C_B, mol/L of a monovalent cation (Na+ from NaOH)
+    double strongAcid = 0; // C_S, mol/L of a monovalent anion (Cl- from HCl)
+    double pKw = 14.0;     // 25 degrees C
+    ActivityModel activity = ActivityModel::Ideal;
+};
+
+// Fails with FailureKind::Value, naming the input, for a concentration that is not positive
+// (acids) or negative (strong base and acid), a charge outside -maxCharge ... +maxCharge,
+// or NaN anywhere; with FailureKind::Range for a cumulative constant beyond the double range.
+void checkSolution(const Solution& solution);
+
+struct ComponentSpeciation {
+    std::vector<double> fractions;      // alpha_0 ... alpha_n, index = protons bound
+    std::vector<double> concentrations; // C * alpha_K, mol/L
+};
+
+struct Equilibrium {
+    double pH = 0;            // -log10 a(H+); -log10 [H+] when ideal
+    double hydrogen = 0;      // [H+], mol/L
+    double hydroxide = 0;     // [OH-], mol/L
+    double ionicStrength = 0; // mol/L, reported in both models
+    std::vector<ComponentSpeciation> components; // in the order of Solution::acids
+    // The last bracket of the root finder, in pH: it holds the sign change of the balance.
+    double bracketLow = 0;
+    double bracketHigh = 0;
+};
+
+// The equilibrium of `solution`; checks it first (checkSolution). Never hangs: extreme
+// inputs give a finite answer or a Failure.
+Equilibrium equilibrate(const Solution& solution);
+
+// Positive charge minus negative charge, mol/L, at `pH` with ideal activities: the function
+// whose root equilibrate finds when activities are ideal.
+double chargeBalance(const Solution& solution, double pH);
+
+} // namespace corvane
