@@ -11,8 +11,8 @@
 namespace corvane {
 
 struct LibraryAcid {
-    std::string name;        // lower case, as typed on a command line: "acetic", "phosphoric"
-    std::string formula;     // of the fully protonated form: "CH3COOH", "H3PO4", "NH4+"
+    std::string name;       // lower case, as typed on a command line: "acetic", "phosphoric"
+    std::string formula;    // of the fully protonated form: "CH3COOH", "H3PO4", "NH4+"
     std::vector<double> pks; // 1 to 6 values, ascending (pKa1 first)
     int charge = 0;          // of the fully protonated form
     std::string source;      // the handbook or compilation the values come from
