@@ -59,9 +59,11 @@ void checkStrong(double concentration, const std::string& name) {
     }
 }
 
-// Where to look for the root first: water's neutral point, wide enough to take in a strong
-// acid or base of a few mol/L.
-constexpr double neutralHalfWidth = 9;
+// With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
+// 12 ... pH units: the bracket it ends on is at most as wide as the distance walked.
+constexpr double firstStepFromNeutral = 3;
+// Each Davies pass moves the pH by the change of log gamma1, a few tenths at most.
+constexpr double firstStepBetweenPasses = 0.25;
 
 Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     Equilibrium result;
@@ -70,8 +72,8 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     result.bracketHigh = root.high;
     result.hydrogen = balance.hydrogen(root.pH);
     result.hydroxide = balance.hydroxide(root.pH);
-    result.ionicStrength = balance.ionicStrength(root.pH);
     result.components = balance.speciation(root.pH);
+    result.ionicStrength = balance.ionicStrength(root.pH, result.components);
     return result;
 }
 
@@ -98,7 +100,7 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
     double guess = ideal.pH;
     for (int pass = 0; pass < maxDaviesPasses; ++pass) {
         ChargeBalance balance = mixedBalance(solution, strength);
-        const PhRoot root = solvePh(balance, guess, 1);
+        const PhRoot root = solvePh(balance, guess, firstStepBetweenPasses);
         Equilibrium result = equilibriumAt(balance, root);
         if (!std::isfinite(result.ionicStrength)) {
             break;
@@ -129,7 +131,7 @@ Equilibrium equilibrate(const Solution& solution) {
     checkSolution(solution);
     ChargeBalance balance(solution);
     const Equilibrium ideal =
-        equilibriumAt(balance, solvePh(balance, solution.pKw / 2, neutralHalfWidth));
+        equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
     if (solution.activity == ActivityModel::Ideal) {
         return ideal;
     }

@@ -205,11 +205,11 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
         // and each pH is looked for first near the one before it.
         ChargeBalance balance(setup.sample);
         double guess = setup.sample.pKw / 2;
-        double halfWidth = 9;
+        double firstStep = 3;
         for (double volume : volumes) {
             balance.setConcentrations(mixtureAt(setup, volume));
-            guess = solvePh(balance, guess, halfWidth).pH;
-            halfWidth = 0.25;
+            guess = solvePh(balance, guess, firstStep).pH;
+            firstStep = 0.25;
             curve.push_back({volume, guess, 0});
         }
     } else {
