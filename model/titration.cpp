@@ -78,8 +78,23 @@ double peakVolume(const TitrationPoint& a, const TitrationPoint& b, const Titrat
     return std::clamp(peak, a.volume, c.volume);
 }
 
+// The flask of a checked setup after a checked volume.
+Solution flaskAt(const TitrationSetup& setup, double volume) {
+    const double total = setup.sampleVolume + volume;
+    const double dilution = setup.sampleVolume / total;
+    const double added = setup.titrantConcentration * volume / total;
+    Solution mixture = setup.sample;
+    for (AcidComponent& acid : mixture.acids) {
+        acid.concentration *= dilution;
+    }
+    mixture.strongBase *= dilution;
+    mixture.strongAcid *= dilution;
+    (setup.titrant == Titrant::StrongBase ? mixture.strongBase : mixture.strongAcid) += added;
+    return mixture;
+}
+
 double phAt(const TitrationSetup& setup, double volume) {
-    return equilibrate(mixtureAt(setup, volume)).pH;
+    return equilibrate(flaskAt(setup, volume)).pH;
 }
 
 // The mixture's equivalence points: where the curve is steepest.
@@ -148,18 +163,9 @@ void checkTitration(const TitrationSetup& setup) {
 }
 
 Solution mixtureAt(const TitrationSetup& setup, double volume) {
+    checkTitration(setup);
     checkVolume(volume, "the titrant volume");
-    const double total = setup.sampleVolume + volume;
-    const double dilution = setup.sampleVolume / total;
-    const double added = setup.titrantConcentration * volume / total;
-    Solution mixture = setup.sample;
-    for (AcidComponent& acid : mixture.acids) {
-        acid.concentration *= dilution;
-    }
-    mixture.strongBase *= dilution;
-    mixture.strongAcid *= dilution;
-    (setup.titrant == Titrant::StrongBase ? mixture.strongBase : mixture.strongAcid) += added;
-    return mixture;
+    return flaskAt(setup, volume);
 }
 
 std::vector<double> volumeGrid(double finalVolume, std::size_t points) {
@@ -207,7 +213,7 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
         double guess = setup.sample.pKw / 2;
         double firstStep = 3;
         for (double volume : volumes) {
-            balance.setConcentrations(mixtureAt(setup, volume));
+            balance.setConcentrations(flaskAt(setup, volume));
             guess = solvePh(balance, guess, firstStep).pH;
             firstStep = 0.25;
             curve.push_back({volume, guess, 0});

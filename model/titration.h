@@ -24,7 +24,8 @@ struct TitrationSetup {
 // that is not positive, NaN, or a sample that checkSolution refuses.
 void checkTitration(const TitrationSetup& setup);
 
-// The solution in the flask after `volume` mL of titrant.
+// The solution in the flask after `volume` mL of titrant. Fails as checkTitration does, and
+// with Value for a volume that is negative or not a number.
 Solution mixtureAt(const TitrationSetup& setup, double volume);
 
 // `points` volumes evenly from 0 to `finalVolume` (both included); fails for fewer than two

@@ -342,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EquivalenceOfNoCurve",
                     [] { equivalencePoints(setup({acetic}, 25, base, 0.1), {}); },
                     FailureKind::EmptyGrid, "curve"},
+        RefusedCase{"FlaskOfNoSample", [] { mixtureAt(setup({acetic}, 0, base, 0.1), 0); },
+                    FailureKind::Value, "sample volume"},
         RefusedCase{"FlaskAtNegativeVolume", [] { mixtureAt(setup({acetic}, 25, base, 0.1), -1); },
                     FailureKind::Value, "titrant volume"}),
     [](const auto& info) { return info.param.name; });
