@@ -180,6 +180,22 @@ INSTANTIATE_TEST_SUITE_P(
             "HclWithNaoh", setup({}, 25, base, 0.1, 0, 0.1), 50, {{25, 7.0, 0}}, {}, 1e-6}),
     [](const auto& info) { return info.param.name; });
 
+// With activities, half-way to the equivalence point of 25 mL of 0.1 M acetic acid with
+// 0.1 M NaOH (12.5 mL: C = 0.0667, Cb = 0.0333 M), pH = pKa + log gamma1 + log([A-]/[HA]).
+// I = Cb + h = 0.0333577: log gamma1 = -0.509 (0.182641 / 1.182641 - 0.0100073) = -0.073514;
+// h = 10^-4.6871 / gamma1 = 2.44e-5 gives log((Cb + h) / (C - Cb - h)) = 6.35e-4:
+// pH = 4.76 - 0.073514 + 0.000635 = 4.687121.
+TEST(TitrationWithActivities, HalfWayPhIsThePkaShiftedByLogGamma) {
+    TitrationSetup s = setup({acetic}, 25, base, 0.1);
+    s.sample.activity = ActivityModel::Davies;
+    const std::vector<TitrationPoint> curve = titrationCurve(s, volumeGrid(50, 101));
+    const Equivalences points = equivalencePoints(s, curve);
+    ASSERT_EQ(points.halfEquivalence.size(), 1u);
+    EXPECT_NEAR(points.halfEquivalence[0].pH, 4.687121, 3e-6);
+    EXPECT_NEAR(curve[25].volume, 12.5, 1e-12);
+    EXPECT_EQ(curve[25].pH, points.halfEquivalence[0].pH);
+}
+
 // ---- A mixture: the steepest points of the curve -----------------------------------------
 //
 // 0.1 M each of an acid of pKa 3 and one of pKa 8 in 25 mL, with 0.1 M NaOH: the first is
