@@ -61,7 +61,8 @@ void ChargeBalance::chooseReferences() {
     for (Component& component : components_) {
         const double protons = std::round(-excess / component.concentration);
         const double most = static_cast<double>(component.fractions.speciesCount() - 1);
-        component.reference = static_cast<int>(std::clamp(protons, 0.0, most));
+        // Written so that a NaN excess (concentrations near the double's limit) takes 0.
+        component.reference = static_cast<int>(protons > most ? most : protons > 0 ? protons : 0);
         excess += component.concentration * component.reference;
     }
     referenceExcess_ = excess;

@@ -69,6 +69,23 @@ INSTANTIATE_TEST_SUITE_P(
             "PicomolarAcidWithActivities", {{{4.76}, 0, 1e-12}}, ActivityModel::Davies, 7.0, 1e-4}),
     [](const auto& info) { return info.param.name; });
 
+// Inputs whose pH a double cannot hold fail clearly rather than searching on.
+TEST(ExtremeInput, BeyondThePhADoubleCanExpressFails) {
+    Solution base;
+    base.strongBase = 1e308; // pH 14 + 308
+    Solution water;
+    water.pKw = 1000; // pH 500
+    for (const Solution& s : {base, water}) {
+        try {
+            equilibrate(s);
+            ADD_FAILURE() << "gave a pH";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::Range);
+            EXPECT_NE(failure.message().find("balances the charges"), std::string::npos);
+        }
+    }
+}
+
 // Three 10 M acids put the ionic strength near 930 mol/L, where Davies' coefficients for a
 // charge of 12 are 10^20000: the failure says so instead of looping or giving a pH.
 TEST(ExtremeInput, FarBeyondDaviesRangeFailsNamingTheIonicStrength) {
