@@ -122,8 +122,9 @@ Equivalences steepestPoints(const TitrationSetup& setup, std::span<const Titrati
 double stoichiometricVolume(const TitrationSetup& setup, double k) {
     const Solution& sample = setup.sample;
     const double c = sample.acids.empty() ? 0.0 : sample.acids.front().concentration;
-    const double n = sample.acids.empty() ? 0.0 : double(sample.acids.front().protonCount());
-    const double z = sample.acids.empty() ? 0.0 : double(sample.acids.front().charge);
+    const double n =
+        sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().protonCount());
+    const double z = sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().charge);
     const double base = sample.strongBase - sample.strongAcid + z * c;
     const double equivalents =
         setup.titrant == Titrant::StrongBase ? k * c - base : base - (n - k) * c;
