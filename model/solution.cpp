@@ -81,6 +81,7 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
 // and recomputes the ionic strength from the concentrations it gives. The coefficients
 // depend weakly on I, so in Davies' range the passes settle in a handful of steps.
 constexpr int maxDaviesPasses = 100;
+constexpr double daviesTolerance = 1e-13;
 
 ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
     try {
@@ -93,7 +94,6 @@ ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
                                           failure.message());
     }
 }
-constexpr double daviesTolerance = 1e-13;
 
 Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal) {
     double strength = ideal.ionicStrength;
