@@ -3,6 +3,7 @@
 #include "charge_balance.h"
 #include "davies.h"
 #include "failure.h"
+#include "fractions_at_ph.h"
 #include "number_text.h"
 #include "ph_root.h"
 
@@ -44,10 +45,19 @@ void checkAcid(const AcidComponent& acid, const std::string& name) {
                                               shortestText(acid.concentration) +
                                               " mol/L, is not positive");
     }
-    try {
-        SpeciesFractions(acid.pks).checkConstants();
-    } catch (const Failure& failure) {
-        throw Failure(failure.kind(), name + ": " + failure.message());
+    // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
+    // beyond 10^300 can leave the double range, so only those are raised to a power.
+    const std::size_t n = acid.pks.size();
+    double sum = 0.0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        sum = sum + acid.pks[n - k];
+        if (sum > 300) {
+            try {
+                cumulativeConstant(sum, k);
+            } catch (const Failure& failure) {
+                throw Failure(failure.kind(), name + ": " + failure.message());
+            }
+        }
     }
 }
 

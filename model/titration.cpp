@@ -190,13 +190,17 @@ std::vector<double> volumeGrid(double finalVolume, std::size_t points) {
 std::vector<double> volumeSteps(double finalVolume, double step) {
     checkPositive(finalVolume, "the final volume", "mL");
     checkPositive(step, "the volume step", "mL");
-    // A billionth of a step of slack, so 0.1 mL steps to 50 mL end at 50 although 500 x 0.1
-    // is a little more than 50 in binary.
-    const std::size_t steps = gridLength(std::floor(finalVolume / step + 1e-9));
+    // A billionth of a step of slack, so 0.1 mL steps to 0.3 mL end at 0.3 although 0.3 / 0.1
+    // is a little less than 3 in binary, and 3 x 0.1 a little more than 0.3.
+    constexpr double slack = 1e-9;
+    const std::size_t steps = gridLength(std::floor(finalVolume / step + slack));
     std::vector<double> volumes;
     volumes.reserve(gridLength(static_cast<double>(steps) + 1));
     for (std::size_t i = 0; i <= steps; ++i) {
-        volumes.push_back(std::min(static_cast<double>(i) * step, finalVolume));
+        volumes.push_back(static_cast<double>(i) * step);
+    }
+    if (std::fabs(volumes.back() - finalVolume) <= slack * step) {
+        volumes.back() = finalVolume;
     }
     return volumes;
 }

@@ -242,10 +242,13 @@ TEST(VolumeSteps, EndAtTheLastStepNotBeyondTheFinalVolume) {
             EXPECT_NEAR(steps[i], c.expected[i], 1e-15);
         }
     }
-    // 500 x 0.1 is 50 plus a little in binary; the grid still ends at 50.
-    const std::vector<double> tenths = volumeSteps(50, 0.1);
-    ASSERT_EQ(tenths.size(), 501u);
-    EXPECT_EQ(tenths.back(), 50.0);
+    // In binary 0.3 / 0.1 is a little less than 3 and 3 x 0.1 a little more than 0.3, and
+    // 3 x 0.3 a little less than 0.9: whole numbers of steps still end at the final volume.
+    const std::vector<double> tenths = volumeSteps(0.3, 0.1);
+    ASSERT_EQ(tenths.size(), 4u);
+    EXPECT_EQ(tenths.back(), 0.3);
+    EXPECT_EQ(volumeSteps(0.9, 0.3).back(), 0.9);
+    EXPECT_EQ(volumeSteps(50, 0.1).size(), 501u);
 }
 
 // 25 mL of 0.1 M acetic acid with 0.02 M NaOH, after 25 mL of 0.1 M NaOH: everything from
