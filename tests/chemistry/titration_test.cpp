@@ -57,6 +57,17 @@ TEST(TitrationCurve, StrongAcidFollowsItsClosedForm) {
     }
 }
 
+// A curve of one point has its pH (half-way for acetic acid: 4.76045, worked out below for
+// the equivalence table) and no neighbours to take a slope from.
+TEST(TitrationCurve, OfOnePointHasNoSlope) {
+    const std::vector<double> volume{12.5};
+    const std::vector<TitrationPoint> curve =
+        titrationCurve(setup({acetic}, 25, base, 0.1), volume);
+    ASSERT_EQ(curve.size(), 1u);
+    EXPECT_NEAR(curve[0].pH, 4.76045, 1e-5);
+    EXPECT_EQ(curve[0].slope, 0.0);
+}
+
 // ---- pH(V) solved at each point and the closed form V(pH) are inverses --------------------
 
 struct InverseCase {
