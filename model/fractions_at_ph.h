@@ -42,6 +42,8 @@ public:
 private:
     // Writes h^k into out[1..n] and returns 1 + sum beta_k h^k.
     double powersAndDenominator(double pH, std::span<double> out) const;
+    // Turns those powers into f0 ... fn.
+    void fractionsFromPowers(double denominator, std::span<double> out) const;
 
     std::vector<double> betas_;       // betas_[k] is the constant of k protons; betas_[0] = 1
     std::vector<double> exponents_;   // log10 of betas_[k], the pKa sum it is the power of
