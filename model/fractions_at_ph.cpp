@@ -57,9 +57,8 @@ void SpeciesFractions::checkConstants() const {
     }
 }
 
-double SpeciesFractions::powersAndDenominator(double pH, std::span<double> out) const {
+double SpeciesFractions::powersAndDenominator(double h, std::span<double> out) const {
     const std::size_t n = betas_.size() - 1;
-    const double h = std::pow(10.0, -pH);
     double denominator = 1.0;
     for (std::size_t k = 1; k <= n; ++k) {
         out[k] = std::pow(h, static_cast<double>(k));
@@ -79,12 +78,16 @@ void SpeciesFractions::fractionsFromPowers(double denominator, std::span<double>
 void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
     checkConstants();
     // out[k] holds h^k until the denominator is known.
-    fractionsFromPowers(powersAndDenominator(pH, out), out);
+    fractionsFromPowers(powersAndDenominator(std::pow(10.0, -pH), out), out);
 }
 
 void SpeciesFractions::evaluateScaled(double pH, std::span<double> out) const {
+    evaluateScaled(pH, std::pow(10.0, -pH), out);
+}
+
+void SpeciesFractions::evaluateScaled(double pH, double h, std::span<double> out) const {
     checkConstants();
-    const double denominator = powersAndDenominator(pH, out);
+    const double denominator = powersAndDenominator(h, out);
     if (std::isfinite(denominator)) {
         fractionsFromPowers(denominator, out);
         return;
