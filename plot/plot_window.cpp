@@ -77,7 +77,13 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     resize(760, 580);
 }
 
-PlotWindow::~PlotWindow() = default;
+PlotWindow::~PlotWindow() {
+    // The chart and its axes die with the window's children, after this window's members;
+    // a signal they send on the way out must not reach the pKa lines or the curves.
+    chart_->disconnect(this);
+    xAxis_->disconnect(this);
+    yAxis_->disconnect(this);
+}
 
 void PlotWindow::buildChart() {
     chart_ = new QChart;
