@@ -1,20 +1,23 @@
 #include "plot_window.h"
 
 #include "axis_view.h"
+#include "chart_tools.h"
 #include "chart_view.h"
+#include "checked_save.h"
 #include "curve_palette.h"
 #include "dialogs.h"
 #include "failure.h"
-#include "figure_export.h"
 #include "molar_fraction.h"
 #include "number_text.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QChart>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -32,9 +35,6 @@ namespace {
 
 constexpr double pHMin = 0.0;
 constexpr double pHMax = 14.0;
-// The fractions run from 0 to 1; a margin keeps the curves off the frame.
-constexpr double fractionMin = -0.05;
-constexpr double fractionMax = 1.05;
 constexpr qreal legendFontScale = 1.2; // the "large" legend font
 constexpr qreal lineWidth = 2.0;
 
@@ -77,7 +77,13 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     resize(760, 580);
 }
 
-PlotWindow::~PlotWindow() = default;
+PlotWindow::~PlotWindow() {
+    // The chart and its axes die with the window's children, after this window's members;
+    // a signal they send on the way out must not reach the pKa lines or the curves.
+    chart_->disconnect(this);
+    xAxis_->disconnect(this);
+    yAxis_->disconnect(this);
+}
 
 void PlotWindow::buildChart() {
     chart_ = new QChart;
@@ -88,7 +94,8 @@ void PlotWindow::buildChart() {
     xAxis_->setTitleText(QStringLiteral("pH"));
     xAxis_->setRange(pHMin, pHMax);
     yAxis_ = new QValueAxis;
-    yAxis_->setRange(fractionMin, fractionMax);
+    const ValueRange fractions = defaultFractionRange(scale_);
+    yAxis_->setRange(fractions.min, fractions.max);
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     keepTicksRound(*xAxis_);
@@ -109,89 +116,146 @@ void PlotWindow::buildChart() {
     view_->setRenderHint(QPainter::Antialiasing);
     setCentralWidget(view_);
 
-    connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeLegend);
-    connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
-    connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
-    connect(view_, &ChartView::pointerMoved, this, &PlotWindow::showReadout);
-    connect(view_, &ChartView::pointerLeft, this, [this] { readout_->clear(); });
+    pkaLines_.emplace(*chart_, *xAxis_, pks_);
+
+    connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeOverlays);
+    connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeOverlays);
+    connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeOverlays);
 }
 
 void PlotWindow::buildTools() {
-    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
-    tools->setMovable(false);
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-
-    resetAction_ = tools->addAction(QStringLiteral("Reset view"), this, &PlotWindow::resetView);
-    resetAction_->setShortcut(QKeySequence(Qt::Key_Home));
-    resetAction_->setStatusTip(QStringLiteral("Show the whole diagram again"));
-
-    auto* modes = new QActionGroup(this);
-    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    zoomAction_ = tools->addAction(QStringLiteral("Zoom"));
-    zoomAction_->setStatusTip(QStringLiteral("Drag a rectangle to zoom into it"));
-    panAction_ = tools->addAction(QStringLiteral("Pan"));
-    panAction_->setStatusTip(QStringLiteral("Drag the plot to move it"));
-    for (QAction* mode : {zoomAction_, panAction_}) {
-        mode->setCheckable(true);
-        modes->addAction(mode);
-    }
-    connect(modes, &QActionGroup::triggered, this, [this] {
-        view_->setTool(zoomAction_->isChecked()  ? ChartView::Tool::Zoom
-                       : panAction_->isChecked() ? ChartView::Tool::Pan
-                                                 : ChartView::Tool::None);
-    });
-
-    tools->addSeparator();
-    saveAction_ = tools->addAction(QStringLiteral("Save figure…"), this, &PlotWindow::saveFigure);
-    saveAction_->setShortcut(QKeySequence::Save);
-    saveAction_->setStatusTip(QStringLiteral("Save the figure as PNG, SVG or PDF"));
+    QToolBar* toolbar = addToolBar(QStringLiteral("Tools"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools_ = new ChartTools(
+        *view_, [this] { resetView(); }, this);
+    tools_->addTo(*toolbar);
+    buildViewAndDataTools(*toolbar);
 
     readout_ = new QLabel(this);
     statusBar()->addWidget(readout_, 1);
+    tools_->showReadoutIn(*readout_, [this](QPointF value) { return readoutText(value); });
+}
+
+void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
+    toolbar.addSeparator();
+    logScaleAction_ = toolbar.addAction(QStringLiteral("Log scale"));
+    logScaleAction_->setCheckable(true);
+    logScaleAction_->setStatusTip(QStringLiteral("Show the base-ten logarithm of each fraction"));
+    connect(logScaleAction_, &QAction::toggled, this, &PlotWindow::setLogScale);
+
+    pkaLinesAction_ = toolbar.addAction(QStringLiteral("pKa lines"));
+    pkaLinesAction_->setCheckable(true);
+    pkaLinesAction_->setStatusTip(
+        QStringLiteral("Mark each pKa, where neighbouring species are equal"));
+    connect(pkaLinesAction_, &QAction::toggled, this, &PlotWindow::setPkaLinesShown);
+
+    toolbar.addSeparator();
+    exportDataAction_ =
+        toolbar.addAction(QStringLiteral("Export data…"), this, &PlotWindow::exportData);
+    exportDataAction_->setStatusTip(QStringLiteral("Save the plotted numbers as a CSV table"));
+    copyDataAction_ = toolbar.addAction(QStringLiteral("Copy data"), this, &PlotWindow::copyData);
+    copyDataAction_->setStatusTip(
+        QStringLiteral("Copy the plotted numbers as a tab-separated table"));
+}
+
+QAction& PlotWindow::resetAction() {
+    return tools_->resetAction();
+}
+
+QAction& PlotWindow::zoomAction() {
+    return tools_->zoomAction();
+}
+
+QAction& PlotWindow::panAction() {
+    return tools_->panAction();
+}
+
+QAction& PlotWindow::saveAction() {
+    return tools_->saveAction();
 }
 
 void PlotWindow::addCurves(std::span<const SpeciesCurve> curves, std::span<const double> pHs) {
     for (const SpeciesCurve& curve : curves) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(pHs.size()));
-        for (std::size_t i = 0; i < pHs.size() && i < curve.fractions.size(); ++i) {
-            points.append(QPointF(pHs[i], curve.fractions[i]));
-        }
         auto* series = new QLineSeries;
         series->setName(QString::fromStdString(curve.label));
-        series->replace(points);
+        series->replace(scaledPoints(pHs, curve.fractions, scale_));
         chart_->addSeries(series); // the chart owns it from here
         series->attachAxis(xAxis_);
         series->attachAxis(yAxis_);
-        series->setPen(QPen(curveColour(curveCount_++), lineWidth, Qt::SolidLine, Qt::RoundCap,
+        series->setPen(QPen(curveColour(curves_.size()), lineWidth, Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         series->setPointsVisible(false);
+        curves_.push_back(
+            {{curve.label, std::vector<double>(pHs.begin(), pHs.end()), curve.fractions}, series});
     }
     // New entries may be wider than the old; the legend caches its size hint.
     chart_->legend()->layout()->invalidate();
     placeLegend();
 }
 
-void PlotWindow::resetView() {
-    showRange(*xAxis_, pHMin, pHMax);
-    showRange(*yAxis_, fractionMin, fractionMax);
+std::string PlotWindow::dataTable(char separator) const {
+    std::vector<CurveData> columns;
+    columns.reserve(curves_.size());
+    for (const DrawnCurve& curve : curves_) {
+        columns.push_back(curve.data);
+    }
+    return curveTable(columns, separator);
 }
 
-void PlotWindow::saveFigure() {
-    const std::optional<dialogs::SaveChoice> chosen =
-        dialogs::saveFileName(this, QStringLiteral("Save figure"), figureFilters(),
-                              QStringLiteral("corvane-graphic.png"));
+void PlotWindow::resetView() {
+    showRange(*xAxis_, pHMin, pHMax);
+    const ValueRange fractions = defaultFractionRange(scale_);
+    showRange(*yAxis_, fractions.min, fractions.max);
+}
+
+void PlotWindow::setLogScale(bool on) {
+    const FractionScale scale = on ? FractionScale::Log : FractionScale::Linear;
+    if (scale == scale_) {
+        return;
+    }
+    scale_ = scale;
+    for (const DrawnCurve& curve : curves_) {
+        curve.series->replace(scaledPoints(curve.data.pHs, curve.data.values, scale_));
+    }
+    yAxis_->setTitleText(on ? QStringLiteral("log₁₀ fraction") : QString());
+    const ValueRange fractions = defaultFractionRange(scale_);
+    showRange(*yAxis_, fractions.min, fractions.max);
+    logScaleAction_->setChecked(on);
+    placeLegend();
+}
+
+void PlotWindow::setPkaLinesShown(bool shown) {
+    pkaLines_->setShown(shown);
+    pkaLinesAction_->setChecked(shown);
+}
+
+void PlotWindow::exportData() {
+    const std::optional<dialogs::SaveChoice> chosen = dialogs::saveFileName(
+        this, QStringLiteral("Export data"), {QStringLiteral("CSV table (*.csv)")},
+        QStringLiteral("corvane-data.csv"));
     if (!chosen) {
         return;
     }
+    QString fileName = chosen->fileName;
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += QStringLiteral(".csv");
+    }
     std::ostringstream report;
-    if (!reportingFailures(report, [&] {
-            exportFigure(*view_, withFigureSuffix(chosen->fileName, chosen->nameFilter));
-        })) {
+    if (!reportingFailures(
+            report, [&] { saveBytes(fileName, QByteArray::fromStdString(dataTable(','))); })) {
         std::cerr << report.str() << std::flush;
-        dialogs::warning(this, QStringLiteral("Save figure"),
+        dialogs::warning(this, QStringLiteral("Export data"),
                          QString::fromStdString(report.str()).trimmed());
     }
+}
+
+void PlotWindow::copyData() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(dataTable('\t')));
+}
+
+void PlotWindow::saveFigure() {
+    tools_->saveFigure();
 }
 
 QString PlotWindow::readout() const {
@@ -203,6 +267,11 @@ void PlotWindow::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) {
         emit closed();
     }
+}
+
+void PlotWindow::placeOverlays() {
+    placeLegend();
+    pkaLines_->place();
 }
 
 void PlotWindow::placeLegend() {
@@ -232,25 +301,18 @@ void PlotWindow::placeLegend() {
     legend->update();
 }
 
-void PlotWindow::showReadout(QPointF value) {
+QString PlotWindow::readoutText(QPointF value) const {
     const double pH = value.x();
     QString text = QStringLiteral("pH %1").arg(QString::fromStdString(phText(pH)));
-    std::ostringstream report;
-    const bool evaluated = reportingFailures(report, [&] {
-        const Molar_fraction model(pks_, pH, pH, 0.1);
-        for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
-            text += QStringLiteral("    %1 %2")
-                        .arg(QString::fromStdString(speciesLabel(protons)),
-                             QString::fromStdString(fractionText(model.FK(pH, protons))));
-        }
-    });
-    if (!evaluated) {
-        // The curves were drawn from these pKa values, so this cannot fail unless the model
-        // changed; say so rather than show a partial line.
-        std::cerr << report.str() << std::flush;
-        text = QString::fromStdString(report.str()).trimmed();
+    // The curves were drawn from these pKa values, so this cannot fail unless the model
+    // changed; the tools then show the failure rather than a partial line.
+    const Molar_fraction model(pks_, pH, pH, 0.1);
+    for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+        text += QStringLiteral("    %1 %2")
+                    .arg(QString::fromStdString(speciesLabel(protons)),
+                         QString::fromStdString(fractionText(model.FK(pH, protons))));
     }
-    readout_->setText(text);
+    return text;
 }
 
 } // namespace corvane
