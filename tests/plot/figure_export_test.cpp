@@ -183,6 +183,10 @@ TEST_F(FigureExportTest, TheRealDialogSuggestsANameInTheCurrentFolder) {
             return;
         }
         seen = Seen{nameField->text(), dialog.nameFilters(), dialog.selectedNameFilter()};
+        // Qt's dialog reopens in the last folder visited in this process, which an earlier
+        // test in the same run may have set; a stale file there would stop the run on an
+        // overwrite question.
+        dialog.setDirectory(directory_.path());
         QTest::keyClick(nameField, Qt::Key_Return);
         if (dialog.isVisible()) {
             dialog.reject(); // the name was refused; the checks below say why
