@@ -1,0 +1,22 @@
+#pragma once
+// Reads the acid table: a CSV file whose first line is exactly
+//   name,formula,pkas,charge,source
+// and whose every other line holds those five fields. A field may be quoted ("..." with ""
+// for a quote inside) so that it can hold commas. The pKa values are separated by ';'.
+//
+// The reader is strict, because the table is built into the program and a wrong entry would
+// give wrong chemistry without a word: it accepts only lower-case names of letters, digits
+// and hyphens, each used once; a formula and a source; 1 to 6 finite pKa values in strictly
+// ascending order; an integer charge from -6 to +6. Numbers are read without the locale.
+// Anything else is a Failure whose message names the file and the line.
+
+#include "acid_library.h"
+
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+std::vector<LibraryAcid> readAcidTable(std::string_view text, std::string_view fileName);
+
+} // namespace corvane

@@ -1,0 +1,10 @@
+#pragma once
+// The bytes of acids.csv as they were when the program was built.
+
+#include <string_view>
+
+namespace corvane {
+
+std::string_view embeddedAcidsCsv();
+
+} // namespace corvane
