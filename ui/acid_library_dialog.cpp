@@ -3,6 +3,7 @@
 #include "handler_boundary.h"
 #include "number_text.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -71,7 +72,8 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
 
     // No default button: Enter chooses from the field and the list through the filter below.
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* choose = buttons->addButton(QStringLiteral("Choose"), QDialogButtonBox::AcceptRole);
+    QPushButton* choose =
+        buttons->addButton(QStringLiteral("Choose"), QDialogButtonBox::AcceptRole);
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     for (QPushButton* button : {choose, close}) {
         button->setAutoDefault(false);
@@ -151,7 +153,8 @@ void AcidLibraryDialog::showMatches(const QString& query) {
         list_->setCurrentItem(items.front());
     }
     noMatch_->setText(items.isEmpty() ? QStringLiteral("No acid matches \u201c%1\u201d.").arg(query)
-                                      : QStringLiteral("%1 acids").arg(items.size()));
+                      : items.size() == 1 ? QStringLiteral("1 acid")
+                                          : QStringLiteral("%1 acids").arg(items.size()));
 }
 
 } // namespace corvane

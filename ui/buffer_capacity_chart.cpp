@@ -9,8 +9,8 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QToolBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +46,8 @@ BufferCapacityChart::BufferCapacityChart(QWidget* parent) : QWidget(parent) {
 
     view_ = new ChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
-    tools_ = new ChartTools(*view_, [this] { resetView(); }, this);
+    tools_ = new ChartTools(
+        *view_, [this] { resetView(); }, this);
     tools_->setFigureName(QStringLiteral("corvane-buffer-capacity.png"));
     readout_ = new QLabel(this);
     tools_->showReadoutIn(*readout_, [](QPointF value) {

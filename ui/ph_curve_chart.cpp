@@ -11,8 +11,8 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QToolBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -70,7 +70,8 @@ PhCurveChart::PhCurveChart(QWidget* parent) : QWidget(parent) {
 
     view_ = new ChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
-    tools_ = new ChartTools(*view_, [this] { resetView(); }, this);
+    tools_ = new ChartTools(
+        *view_, [this] { resetView(); }, this);
     tools_->setFigureName(QStringLiteral("corvane-titration.png"));
     readout_ = new QLabel(this);
     tools_->showReadoutIn(*readout_, [](QPointF value) {

@@ -27,8 +27,8 @@ double readNumber(const TitrationForm& form, TitrationInput input) {
     try {
         value = parseNumber(text);
     } catch (const Failure&) {
-        std::throw_with_nested(InputFailure(
-            input, std::string(inputLabel(input)) + ": " + quoted(text) + " is not a number"));
+        std::throw_with_nested(InputFailure(input, std::string(inputLabel(input)) + ": " +
+                                                       quoted(text) + " is not a number"));
     }
     if (!std::isfinite(value)) {
         refuse(input, quoted(text) + " is not a finite number");
@@ -131,15 +131,15 @@ TitrationRequest readTitrationRequest(const TitrationForm& form, const Form& mai
 
     AcidComponent acid;
     acid.pks = request.pks;
-    acid.charge = static_cast<int>(
-        readWholeNumber(form, TitrationInput::Charge, -maxCharge, maxCharge));
+    acid.charge =
+        static_cast<int>(readWholeNumber(form, TitrationInput::Charge, -maxCharge, maxCharge));
     acid.concentration = readPositive(form, TitrationInput::Concentration);
 
     request.baseEquivalents = readNumber(form, TitrationInput::BaseEquivalents);
     if (request.baseEquivalents < 0 || request.baseEquivalents > protons) {
-        refuse(TitrationInput::BaseEquivalents,
-               "must lie from 0 to " + wholeText(protons) + " (the number of pKa values), not " +
-                   shortestText(request.baseEquivalents));
+        refuse(TitrationInput::BaseEquivalents, "must lie from 0 to " + wholeText(protons) +
+                                                    " (the number of pKa values), not " +
+                                                    shortestText(request.baseEquivalents));
     }
 
     TitrationSetup& setup = request.setup;
@@ -149,8 +149,8 @@ TitrationRequest readTitrationRequest(const TitrationForm& form, const Form& mai
 
     if (form.text(TitrationInput::FinalVolume).find_first_not_of(" \t") == std::string::npos) {
         setup.sample.acids.push_back(acid);
-        const double last = lastEquivalenceVolume(setup, request.pks.size(),
-                                                  request.baseEquivalents);
+        const double last =
+            lastEquivalenceVolume(setup, request.pks.size(), request.baseEquivalents);
         setup.sample.acids.clear();
         if (!(last > 0)) {
             refuse(TitrationInput::FinalVolume,

@@ -27,11 +27,14 @@ enum class TitrationInput {
     PKw,
 };
 
-inline constexpr TitrationInput titrationInputs[] = {
-    TitrationInput::Charge,       TitrationInput::Concentration,
-    TitrationInput::BaseEquivalents, TitrationInput::SampleVolume,
-    TitrationInput::TitrantConcentration, TitrationInput::FinalVolume,
-    TitrationInput::Points,       TitrationInput::PKw};
+inline constexpr TitrationInput titrationInputs[] = {TitrationInput::Charge,
+                                                     TitrationInput::Concentration,
+                                                     TitrationInput::BaseEquivalents,
+                                                     TitrationInput::SampleVolume,
+                                                     TitrationInput::TitrantConcentration,
+                                                     TitrationInput::FinalVolume,
+                                                     TitrationInput::Points,
+                                                     TitrationInput::PKw};
 
 // The label the window shows beside the input, unit included; failures name the input by it.
 std::string_view inputLabel(TitrationInput input);

@@ -142,9 +142,8 @@ QWidget* TitrationWindow::buildInputs() {
     };
     for (TitrationInput input : titrationInputs) {
         if (input == TitrationInput::TitrantConcentration) {
-            titrant_ = addChoice(QStringLiteral("Titrant"),
-                                 {QStringLiteral("Strong base (NaOH)"),
-                                  QStringLiteral("Strong acid (HCl)")});
+            titrant_ = addChoice(QStringLiteral("Titrant"), {QStringLiteral("Strong base (NaOH)"),
+                                                             QStringLiteral("Strong acid (HCl)")});
         }
         auto* field = new QLineEdit(fromStd(defaultText(input)), box);
         field->setAccessibleName(fromStd(inputLabel(input)));
@@ -197,9 +196,9 @@ QWidget* TitrationWindow::buildResults() {
     pkasUsed_->setWordWrap(true);
     sampleSummary_ = new QLabel(panel);
     sampleSummary_->setWordWrap(true);
-    species_ = makeTable(panel, {QStringLiteral("Species"), QStringLiteral("Charge"),
-                                 QStringLiteral("Concentration (mol/L)"),
-                                 QStringLiteral("Fraction")});
+    species_ =
+        makeTable(panel, {QStringLiteral("Species"), QStringLiteral("Charge"),
+                          QStringLiteral("Concentration (mol/L)"), QStringLiteral("Fraction")});
     equivalence_ = makeTable(
         panel, {QStringLiteral("Point"), QStringLiteral("Volume (mL)"), QStringLiteral("pH")});
     layout->addWidget(pkasUsed_);
@@ -268,12 +267,12 @@ void TitrationWindow::showResults(const TitrationResults& results) {
     bufferChart_->showCurve(results);
     save_->setEnabled(true);
     copy_->setEnabled(true);
-    status_->setText(
-        QStringLiteral("Calculated %1 points up to %2 mL%3.")
-            .arg(results.curve.size())
-            .arg(significant(request.finalVolume),
-                 request.finalVolumeDefaulted ? QStringLiteral(" (1.5 × the last equivalence volume)")
-                                              : QString()));
+    status_->setText(QStringLiteral("Calculated %1 points up to %2 mL%3.")
+                         .arg(results.curve.size())
+                         .arg(significant(request.finalVolume),
+                              request.finalVolumeDefaulted
+                                  ? QStringLiteral(" (1.5 × the last equivalence volume)")
+                                  : QString()));
 }
 
 void TitrationWindow::showSample(const TitrationResults& results) {
@@ -299,10 +298,10 @@ void TitrationWindow::showSample(const TitrationResults& results) {
                 significant(speciation.concentrations[protons]),
                 significant(speciation.fractions[protons])});
     }
-    setRow(*species_, row++, {QStringLiteral("H+"), QStringLiteral("+1"),
-                              significant(sample.hydrogen), QString()});
-    setRow(*species_, row, {QStringLiteral("OH-"), QStringLiteral("-1"),
-                            significant(sample.hydroxide), QString()});
+    setRow(*species_, row++,
+           {QStringLiteral("H+"), QStringLiteral("+1"), significant(sample.hydrogen), QString()});
+    setRow(*species_, row,
+           {QStringLiteral("OH-"), QStringLiteral("-1"), significant(sample.hydroxide), QString()});
 }
 
 void TitrationWindow::showEquivalences(const TitrationResults& results) {

@@ -50,6 +50,10 @@ ToolWindows::ToolWindows(GraficaApp& app) : app_(app) {
 
 ToolWindows::~ToolWindows() = default;
 
+AcidLibraryDialog* ToolWindows::library() const {
+    return library_.data();
+}
+
 void ToolWindows::openLibrary() {
     if (library_.isNull()) {
         library_ = new AcidLibraryDialog(app_.Principal.get(),

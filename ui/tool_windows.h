@@ -37,14 +37,14 @@ public:
     void chooseAcid(const LibraryAcid& acid);
 
     // Null until first opened.
-    AcidLibraryDialog* library() const { return library_; }
+    AcidLibraryDialog* library() const;
     TitrationWindow* titration() const { return titration_.get(); }
     QAction& libraryAction() { return *libraryAction_; }
     QAction& titrationAction() { return *titrationAction_; }
 
 private:
     GraficaApp& app_;
-    int charge_ = 0; // of the last acid chosen from the library
+    int charge_ = 0;                      // of the last acid chosen from the library
     QPointer<AcidLibraryDialog> library_; // a child of the main window
     std::unique_ptr<TitrationWindow> titration_;
     QAction* libraryAction_;   // owned by the menu

@@ -88,19 +88,17 @@ TEST_P(LibrarySearch, FiltersAsOneTypes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queries, LibrarySearch,
-    ::testing::Values(SearchCase{"Name", "citric", "citric"},
-                      SearchCase{"UpperCase", "CITRIC", "citric"},
-                      SearchCase{"Accents", "ACÉTIC", "acetic"},
-                      SearchCase{"Formula", "H3PO4", "phosphoric"},
-                      SearchCase{"FormulaLowerCase", "h3po4", "phosphoric"},
-                      SearchCase{"Nothing", "zzzz", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Queries, LibrarySearch,
+                         ::testing::Values(SearchCase{"Name", "citric", "citric"},
+                                           SearchCase{"UpperCase", "CITRIC", "citric"},
+                                           SearchCase{"Accents", "ACÉTIC", "acetic"},
+                                           SearchCase{"Formula", "H3PO4", "phosphoric"},
+                                           SearchCase{"FormulaLowerCase", "h3po4", "phosphoric"},
+                                           SearchCase{"Nothing", "zzzz", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcidLibrary, ListsNameFormulaPkasAndCharge) {
-    EXPECT_EQ(static_cast<std::size_t>(dialog().list().topLevelItemCount()),
-              acidLibrary().size());
+    EXPECT_EQ(static_cast<std::size_t>(dialog().list().topLevelItemCount()), acidLibrary().size());
     // Handbook values (see the library's sources); pKa texts are the shortest round trips.
     EXPECT_EQ(row("phosphoric"), (QStringList{"phosphoric", "H3PO4", "2.15, 7.2, 12.35", "0"}));
     EXPECT_EQ(row("citric").value(2), "3.13, 4.76, 6.4");
@@ -153,10 +151,11 @@ TEST_F(AcidLibrary, ArrowsWalkTheListFromTheSearchField) {
     QTest::keyClick(&field, Qt::Key_Return);
 
     const std::size_t count = highlighted->pks.size();
-    EXPECT_EQ(app.numpksA(), count == 1 ? QStringLiteral("1 pKa")
-                                        : QStringLiteral("%1 pKas").arg(count));
+    EXPECT_EQ(app.numpksA(),
+              count == 1 ? QStringLiteral("1 pKa") : QStringLiteral("%1 pKas").arg(count));
     for (std::size_t k = 0; k < count; ++k) {
-        EXPECT_EQ(app.Entrada[k]->text(), QString::fromStdString(shortestText(highlighted->pks[k])));
+        EXPECT_EQ(app.Entrada[k]->text(),
+                  QString::fromStdString(shortestText(highlighted->pks[k])));
         EXPECT_TRUE(app.Entrada[k]->isEnabled());
     }
 }

@@ -101,18 +101,50 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultFinalVolume,
     ::testing::Values(
         // H3PO4 0.05 M, 25 mL, 0.1 M NaOH: three protons, 3 x 0.05 x 25 / 0.1 = 37.5 mL.
-        DefaultVolumeCase{"PhosphoricWithBase", "3 pKas", {"2.15", "7.20", "12.35"}, "0.05",
-                          "0", "25", Titrant::StrongBase, "0.1", 0.0, 56.25},
+        DefaultVolumeCase{"PhosphoricWithBase",
+                          "3 pKas",
+                          {"2.15", "7.20", "12.35"},
+                          "0.05",
+                          "0",
+                          "25",
+                          Titrant::StrongBase,
+                          "0.1",
+                          0.0,
+                          56.25},
         // Na2CO3 (carbonic acid with 2 equivalents) 0.05 M, 25 mL, 0.1 M HCl: both protons
         // come from the titrant, 2 x 0.05 x 25 / 0.1 = 25 mL.
-        DefaultVolumeCase{"SodiumCarbonateWithAcid", "2 pKas", {"6.35", "10.33"}, "0.05", "2",
-                          "25", Titrant::StrongAcid, "0.1", 0.1, 37.5},
+        DefaultVolumeCase{"SodiumCarbonateWithAcid",
+                          "2 pKas",
+                          {"6.35", "10.33"},
+                          "0.05",
+                          "2",
+                          "25",
+                          Titrant::StrongAcid,
+                          "0.1",
+                          0.1,
+                          37.5},
         // NaHCO3 with base: one proton left, (2 - 1) x 0.1 x 20 / 0.2 = 10 mL.
-        DefaultVolumeCase{"BicarbonateWithBase", "2 pKas", {"6.35", "10.33"}, "0.1", "1", "20",
-                          Titrant::StrongBase, "0.2", 0.1, 15.0},
+        DefaultVolumeCase{"BicarbonateWithBase",
+                          "2 pKas",
+                          {"6.35", "10.33"},
+                          "0.1",
+                          "1",
+                          "20",
+                          Titrant::StrongBase,
+                          "0.2",
+                          0.1,
+                          15.0},
         // Half an equivalent with acid: 0.5 x 0.2 x 10 / 0.05 = 20 mL.
-        DefaultVolumeCase{"HalfNeutralisedWithAcid", "1 pKa", {"4.76"}, "0.2", "0.5", "10",
-                          Titrant::StrongAcid, "0.05", 0.1, 30.0}),
+        DefaultVolumeCase{"HalfNeutralisedWithAcid",
+                          "1 pKa",
+                          {"4.76"},
+                          "0.2",
+                          "0.5",
+                          "10",
+                          Titrant::StrongAcid,
+                          "0.05",
+                          0.1,
+                          30.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TitrationRequestTest, AFinalVolumeTypedInIsTaken) {
@@ -163,8 +195,7 @@ TEST_P(BadInputs, AreRefusedNamingTheInput) {
         EXPECT_EQ(failure.message().substr(0, label.size() + 2), label + ": ");
         EXPECT_NE(failure.message().find(c.reason), std::string::npos) << failure.message();
         const std::string report = describeFailure(failure);
-        EXPECT_EQ(report.find("caused by conversion error") != std::string::npos,
-                  c.conversionCause)
+        EXPECT_EQ(report.find("caused by conversion error") != std::string::npos, c.conversionCause)
             << report;
     }
 }
@@ -222,12 +253,11 @@ TEST_P(BlankFinalVolume, NeedsAnEquivalencePointAhead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlankFinalVolume,
-                         ::testing::Values(NoEquivalence{"BaseAfterTheLastProton", "2",
-                                                         Titrant::StrongBase},
-                                           NoEquivalence{"AcidOnTheAcidItself", "0",
-                                                         Titrant::StrongAcid}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlankFinalVolume,
+    ::testing::Values(NoEquivalence{"BaseAfterTheLastProton", "2", Titrant::StrongBase},
+                      NoEquivalence{"AcidOnTheAcidItself", "0", Titrant::StrongAcid}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct MainFormFault {
     const char* name;
