@@ -74,9 +74,9 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
     points.reserve(static_cast<qsizetype>(results.buffer.size()));
     double largest = 0;
     for (const BufferPoint& point : results.buffer) {
-        if (std::isfinite(point.pH) && std::isfinite(point.beta)) {
-            points.append(QPointF(point.pH, point.beta));
-            largest = std::max(largest, point.beta);
+        if (std::isfinite(point.pH) && std::isfinite(point.capacity)) {
+            points.append(QPointF(point.pH, point.capacity));
+            largest = std::max(largest, point.capacity);
         }
     }
     beta_->replace(points);

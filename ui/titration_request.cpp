@@ -167,7 +167,12 @@ TitrationRequest readTitrationRequest(const TitrationForm& form, const Form& mai
 
     setup.sample.pKw = readNumber(form, TitrationInput::PKw);
     setup.sample.activity = form.activity();
-    setup.sample.strongBase = request.baseEquivalents * acid.concentration;
+    // The fully protonated form comes with the ions that balance its charge (NH4+ as NH4Cl,
+    // H2Gly+ as its hydrochloride), so that 0 equivalents is the acid itself whatever its
+    // charge; the balance counts an acid of charge z without them as z equivalents of base.
+    const double netBase = (request.baseEquivalents - acid.charge) * acid.concentration;
+    setup.sample.strongBase = netBase > 0 ? netBase : 0.0;
+    setup.sample.strongAcid = netBase < 0 ? -netBase : 0.0;
     setup.sample.acids.push_back(std::move(acid));
     return request;
 }

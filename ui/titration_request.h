@@ -71,7 +71,10 @@ private:
 
 struct TitrationRequest {
     std::vector<double> pks; // as the main window's form holds them, pKa1 first
-    TitrationSetup setup;    // one acid; the sample's strong base = equivalents x C
+    // One acid. The sample is its fully protonated form with the ions that balance its
+    // charge (Cl- for a cation, Na+ for an anion), plus `baseEquivalents` x C of strong base:
+    // strong base minus strong acid = (equivalents - charge) x C.
+    TitrationSetup setup;
     double baseEquivalents = 0;
     double finalVolume = 0; // mL
     bool finalVolumeDefaulted = false;

@@ -11,16 +11,15 @@ namespace {
 // The pH axis of every Corvane chart runs from 0 to 14.
 constexpr double bufferPhMax = 14.0;
 
-std::vector<BufferPoint> bufferCurve(const Solution& sample) {
+std::vector<double> bufferPhs() {
     const auto steps = static_cast<std::size_t>(std::lround(bufferPhMax / bufferPhStep));
-    std::vector<BufferPoint> points;
-    points.reserve(steps + 1);
+    std::vector<double> pHs;
+    pHs.reserve(steps + 1);
     for (std::size_t i = 0; i <= steps; ++i) {
         // From the index, so the last point is 14 exactly and no error piles up.
-        const double pH = bufferPhMax * static_cast<double>(i) / static_cast<double>(steps);
-        points.push_back({pH, bufferCapacity(sample, pH)});
+        pHs.push_back(bufferPhMax * static_cast<double>(i) / static_cast<double>(steps));
     }
-    return points;
+    return pHs;
 }
 
 } // namespace
@@ -43,7 +42,7 @@ TitrationResults computeTitration(const TitrationRequest& request) {
         results.curve.push_back({point, std::move(flask.components.front().fractions)});
     }
     results.equivalences = equivalencePoints(setup, curve);
-    results.buffer = bufferCurve(setup.sample);
+    results.buffer = bufferCurve(setup.sample, bufferPhs());
     return results;
 }
 

@@ -15,11 +15,6 @@ struct CurveRow {
     std::vector<double> fractions; // alpha_0 ... alpha_n at that point, index = protons bound
 };
 
-struct BufferPoint {
-    double pH = 0;
-    double beta = 0; // mol/L per pH unit
-};
-
 struct TitrationResults {
     TitrationRequest request;
     Equilibrium sample;          // the solution before any titrant

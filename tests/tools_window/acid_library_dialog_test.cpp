@@ -4,6 +4,7 @@
 #include "number_text.h"
 #include "tools_fixture.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 namespace corvane {

@@ -31,7 +31,7 @@ public:
 
 class TitrationRequestTest : public ::testing::Test {
 protected:
-    void pKas(std::string count, std::initializer_list<const char*> texts) {
+    void pKas(std::string count, const std::vector<const char*>& texts) {
         main.captions[Control::numpKs] = std::move(count);
         std::size_t k = 0;
         for (const char* text : texts) {
@@ -69,7 +69,7 @@ TEST_F(TitrationRequestTest, DefaultsTitrateTheMainFormsAcidWithSodiumHydroxide)
 struct DefaultVolumeCase {
     const char* name;
     const char* count;
-    std::initializer_list<const char*> pks;
+    std::vector<const char*> pks;
     const char* concentration;
     const char* equivalents;
     const char* sampleVolume;
@@ -147,6 +147,49 @@ INSTANTIATE_TEST_SUITE_P(
                           30.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SampleFormCase {
+    const char* name;
+    const char* count;
+    std::vector<const char*> pks;
+    const char* charge;
+    const char* equivalents;
+    double strongBase; // mol/L, for C = 0.1
+    double strongAcid;
+};
+
+class SampleForms : public TitrationRequestTest,
+                    public ::testing::WithParamInterface<SampleFormCase> {};
+
+// The sample is the fully protonated form with the ions that balance its charge, plus the
+// equivalents of base. The charge balance counts an acid of charge z alone as z equivalents
+// of base (the neutral compound), so the ions make up the difference: base - acid =
+// (equivalents - z) C.
+TEST_P(SampleForms, AddTheCounterIonsOfTheFullyProtonatedForm) {
+    const SampleFormCase& c = GetParam();
+    pKas(c.count, c.pks);
+    form.texts[TitrationInput::Charge] = c.charge;
+    form.texts[TitrationInput::BaseEquivalents] = c.equivalents;
+    form.texts[TitrationInput::FinalVolume] = "10"; // a salt may have no equivalence point ahead
+    const Solution sample = readTitrationRequest(form, main).setup.sample;
+    EXPECT_DOUBLE_EQ(sample.strongBase, c.strongBase);
+    EXPECT_DOUBLE_EQ(sample.strongAcid, c.strongAcid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SampleForms,
+    ::testing::Values(
+        // Na2CO3: carbonic acid with two equivalents, 2 x 0.1 of Na+.
+        SampleFormCase{"SodiumCarbonate", "2 pKas", {"6.35", "10.33"}, "0", "2", 0.2, 0.0},
+        // NH4Cl: ammonium itself, 0.1 of Cl-.
+        SampleFormCase{"AmmoniumChloride", "1 pKa", {"9.25"}, "1", "0", 0.0, 0.1},
+        // Glycine hydrochloride, the zwitterion (one proton gone: no ions) and the sodium salt.
+        SampleFormCase{"GlycineHydrochloride", "2 pKas", {"2.34", "9.60"}, "1", "0", 0.0, 0.1},
+        SampleFormCase{"GlycineZwitterion", "2 pKas", {"2.34", "9.60"}, "1", "1", 0.0, 0.0},
+        SampleFormCase{"SodiumGlycinate", "2 pKas", {"2.34", "9.60"}, "1", "2", 0.1, 0.0},
+        // An anion as the fully protonated form (HSO4-) comes as its sodium salt.
+        SampleFormCase{"SodiumHydrogenSulfate", "1 pKa", {"1.99"}, "-1", "0", 0.1, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TitrationRequestTest, AFinalVolumeTypedInIsTaken) {
     pKas("1 pKa", {"4.76"});
     form.texts[TitrationInput::FinalVolume] = " 12.5 ";
@@ -165,6 +208,9 @@ TEST_F(TitrationRequestTest, ChoicesAndChargeReachTheSetup) {
     form.texts[TitrationInput::BaseEquivalents] = "2";
     const TitrationRequest request = readTitrationRequest(form, main);
     EXPECT_EQ(request.setup.sample.acids[0].charge, 1);
+    // H2Gly+ with two equivalents of base is sodium glycinate: (2 - 1) x 0.1 of Na+.
+    EXPECT_DOUBLE_EQ(request.setup.sample.strongBase, 0.1);
+    EXPECT_EQ(request.setup.sample.strongAcid, 0.0);
     EXPECT_EQ(request.setup.sample.pKw, 13.8);
     EXPECT_EQ(request.setup.sample.activity, ActivityModel::Davies);
     EXPECT_EQ(request.setup.titrant, Titrant::StrongAcid);

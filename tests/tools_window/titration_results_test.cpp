@@ -87,7 +87,7 @@ TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
     // = 2.302585 x (1.7378e-5 + 5.75e-10 + 0.025) = 0.0576046 mol/L per pH.
     const BufferPoint& atPka = results.buffer[238]; // 238 x 0.02 = 4.76
     EXPECT_NEAR(atPka.pH, 4.76, 1e-12);
-    EXPECT_NEAR(atPka.beta, 0.0576046, 1e-6);
+    EXPECT_NEAR(atPka.capacity, 0.0576046, 1e-6);
 }
 
 TEST_F(AceticTitration, TableReadsBackToTheCurve) {
