@@ -189,6 +189,41 @@ TEST_F(Titration, DaviesLowersThePhOfSodiumAcetate) {
     EXPECT_EQ(window.phChart().phSeries().count(), 501);
 }
 
+struct ChargedSample {
+    const char* name;
+    const char* acid; // from the library
+    const char* equivalents;
+    double pH;
+};
+
+class ChargedSamples : public Titration, public ::testing::WithParamInterface<ChargedSample> {};
+
+// The library's charge reaches the window, and 0 equivalents is the fully protonated form
+// itself: NH4+ as NH4Cl, H2Gly+ as glycine hydrochloride.
+TEST_P(ChargedSamples, StartFromTheFullyProtonatedForm) {
+    const LibraryAcid* acid = findAcid(GetParam().acid);
+    ASSERT_NE(acid, nullptr);
+    tools.chooseAcid(*acid);
+    TitrationWindow& window = titration();
+    EXPECT_EQ(window.field(TitrationInput::Charge).text(), "1");
+    type(window.field(TitrationInput::BaseEquivalents), QString::fromUtf8(GetParam().equivalents));
+    type(window.field(TitrationInput::FinalVolume), QStringLiteral("50"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_NEAR(window.results()->sample.pH, GetParam().pH, 0.002);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acids, ChargedSamples,
+    ::testing::Values(
+        // 0.1 M NH4Cl, Ka = 10^-9.25: h = sqrt(Ka C), pH = (9.25 + 1) / 2 = 5.125.
+        ChargedSample{"AmmoniumChloride", "ammonium", "0", 5.125},
+        // 0.1 M H2Gly+ Cl-, the first proton only (K1 = 10^-2.34 = 4.571e-3):
+        // h = (-K1 + sqrt(K1^2 + 4 K1 C)) / 2 = 0.019214, pH 1.7164.
+        ChargedSample{"GlycineHydrochloride", "glycine", "0", 1.7164},
+        // 0.1 M zwitterion: h = sqrt((K1 K2 C + K1 Kw) / (K1 + C)) = 1.0481e-6, pH 5.9796.
+        ChargedSample{"GlycineZwitterion", "glycine", "1", 5.9796}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BadField {
     const char* name;
     TitrationInput input;
