@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corvane {
 
@@ -18,6 +19,16 @@ namespace {
 constexpr int minimumZoomDrag = 3;
 // One wheel notch (120 units) shows 80 % of the range, or 125 % backwards.
 constexpr double zoomPerNotch = 0.8;
+
+// The value of `axis` at a position of the view, the plot area spanning its range.
+double valueOn(const QValueAxis& axis, Qt::Orientation orientation, const QRectF& plot,
+               const QPointF& position) {
+    const double span = axis.max() - axis.min();
+    if (orientation == Qt::Horizontal) {
+        return axis.min() + (position.x() - plot.left()) / plot.width() * span;
+    }
+    return axis.max() - (position.y() - plot.top()) / plot.height() * span;
+}
 
 } // namespace
 
@@ -39,32 +50,61 @@ void ChartView::setTool(Tool tool) {
                                                : Qt::ArrowCursor);
 }
 
-QValueAxis* ChartView::axis(Qt::Orientation orientation) const {
-    return qobject_cast<QValueAxis*>(chart()->axes(orientation).value(0));
+QValueAxis* ChartView::primaryAxis(Qt::Orientation orientation) const {
+    const Qt::Alignment primarySide = orientation == Qt::Vertical ? Qt::AlignLeft : Qt::AlignBottom;
+    QValueAxis* first = nullptr;
+    for (QAbstractAxis* axis : chart()->axes(orientation)) {
+        auto* value = qobject_cast<QValueAxis*>(axis);
+        if (value == nullptr) {
+            continue;
+        }
+        if (value->alignment() == primarySide) {
+            return value;
+        }
+        if (first == nullptr) {
+            first = value;
+        }
+    }
+    return first;
 }
 
 QPointF ChartView::valueAt(const QPointF& position) const {
-    const QValueAxis* x = axis(Qt::Horizontal);
-    const QValueAxis* y = axis(Qt::Vertical);
+    const QValueAxis* x = primaryAxis(Qt::Horizontal);
+    const QValueAxis* y = primaryAxis(Qt::Vertical);
     const QRectF plot = chart()->plotArea();
     if (x == nullptr || y == nullptr || plot.isEmpty()) {
         return {};
     }
-    return {x->min() + (position.x() - plot.left()) / plot.width() * (x->max() - x->min()),
-            y->max() - (position.y() - plot.top()) / plot.height() * (y->max() - y->min())};
+    return {valueOn(*x, Qt::Horizontal, plot, position), valueOn(*y, Qt::Vertical, plot, position)};
 }
 
 void ChartView::showArea(const QRectF& area) {
-    QValueAxis* x = axis(Qt::Horizontal);
-    QValueAxis* y = axis(Qt::Vertical);
-    if (x == nullptr || y == nullptr) {
+    const QRectF plot = chart()->plotArea();
+    if (plot.isEmpty()) {
         return;
     }
-    const QPointF low = valueAt(area.bottomLeft());
-    const QPointF high = valueAt(area.topRight());
-    if (canShowRange(low.x(), high.x()) && canShowRange(low.y(), high.y())) {
-        showRange(*x, low.x(), high.x());
-        showRange(*y, low.y(), high.y());
+    struct Change {
+        QValueAxis* axis;
+        double min;
+        double max;
+    };
+    std::vector<Change> changes;
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        for (QAbstractAxis* abstract : chart()->axes(orientation)) {
+            auto* axis = qobject_cast<QValueAxis*>(abstract);
+            if (axis == nullptr) {
+                continue;
+            }
+            const double low = valueOn(*axis, orientation, plot, area.bottomLeft());
+            const double high = valueOn(*axis, orientation, plot, area.topRight());
+            if (!canShowRange(low, high)) {
+                return; // one axis refusing leaves all of them as they are
+            }
+            changes.push_back({axis, low, high});
+        }
+    }
+    for (const Change& change : changes) {
+        showRange(*change.axis, change.min, change.max);
     }
 }
 

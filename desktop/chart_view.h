@@ -1,7 +1,12 @@
 #pragma once
 // The view that shows a plot and carries its pointer tools: zoom to a dragged rectangle,
 // pan by dragging, zoom with the wheel around the pointer, and the pointer's position in
-// plot values for a readout. It expects one horizontal and one vertical value axis.
+// plot values for a readout.
+//
+// A chart may have several value axes in one orientation (a second y axis on the right):
+// zoom, pan and wheel move every value axis of the chart, each over its own range, and do
+// nothing at all when any of them would be refused a range (see axis_view.h). Axes of other
+// kinds are left alone.
 //
 // It handles every mouse and wheel event itself and never runs QChartView's own handlers:
 // Qt Charts 6.4.2 calls acceptedMouseButtons() on the item under a press without checking
@@ -31,8 +36,13 @@ public:
     Tool tool() const { return tool_; }
     void setTool(Tool tool);
 
-    // The axis values at a position of the view (x = pH, y = fraction).
+    // The values of the primary axes at a position of the view; (0, 0) when the chart has
+    // no value axis in either orientation or no plot area yet.
     QPointF valueAt(const QPointF& position) const;
+
+    // The primary value axis of an orientation: the one on the left (vertical) or at the
+    // bottom (horizontal), else the first one the chart has; null when there is none.
+    QValueAxis* primaryAxis(Qt::Orientation orientation) const;
 
 signals:
     // The pointer is over the plot area, at these axis values.
@@ -48,9 +58,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QValueAxis* axis(Qt::Orientation orientation) const;
-    // Shows the values under `area` (view coordinates) on both axes, or nothing if either
-    // axis refuses the range.
+    // Shows the values under `area` (view coordinates) on every value axis, or nothing if
+    // any axis refuses its range.
     void showArea(const QRectF& area);
     void reportPointer(const QPointF& position);
     // The rectangle from the press to `end`, kept inside the plot area.

@@ -1,16 +1,13 @@
 #include "plot_window.h"
 
 #include "axis_view.h"
+#include "chart_tools.h"
 #include "chart_view.h"
 #include "curve_palette.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "figure_export.h"
 #include "molar_fraction.h"
 #include "number_text.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QChart>
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -21,9 +18,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QValueAxis>
-#include <iostream>
-#include <optional>
-#include <sstream>
 #include <utility>
 
 namespace corvane {
@@ -112,42 +106,35 @@ void PlotWindow::buildChart() {
     connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeLegend);
     connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
     connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
-    connect(view_, &ChartView::pointerMoved, this, &PlotWindow::showReadout);
-    connect(view_, &ChartView::pointerLeft, this, [this] { readout_->clear(); });
 }
 
 void PlotWindow::buildTools() {
-    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
-    tools->setMovable(false);
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-
-    resetAction_ = tools->addAction(QStringLiteral("Reset view"), this, &PlotWindow::resetView);
-    resetAction_->setShortcut(QKeySequence(Qt::Key_Home));
-    resetAction_->setStatusTip(QStringLiteral("Show the whole diagram again"));
-
-    auto* modes = new QActionGroup(this);
-    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    zoomAction_ = tools->addAction(QStringLiteral("Zoom"));
-    zoomAction_->setStatusTip(QStringLiteral("Drag a rectangle to zoom into it"));
-    panAction_ = tools->addAction(QStringLiteral("Pan"));
-    panAction_->setStatusTip(QStringLiteral("Drag the plot to move it"));
-    for (QAction* mode : {zoomAction_, panAction_}) {
-        mode->setCheckable(true);
-        modes->addAction(mode);
-    }
-    connect(modes, &QActionGroup::triggered, this, [this] {
-        view_->setTool(zoomAction_->isChecked()  ? ChartView::Tool::Zoom
-                       : panAction_->isChecked() ? ChartView::Tool::Pan
-                                                 : ChartView::Tool::None);
-    });
-
-    tools->addSeparator();
-    saveAction_ = tools->addAction(QStringLiteral("Save figure…"), this, &PlotWindow::saveFigure);
-    saveAction_->setShortcut(QKeySequence::Save);
-    saveAction_->setStatusTip(QStringLiteral("Save the figure as PNG, SVG or PDF"));
+    QToolBar* toolbar = addToolBar(QStringLiteral("Tools"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools_ = new ChartTools(
+        *view_, [this] { resetView(); }, this);
+    tools_->addTo(*toolbar);
 
     readout_ = new QLabel(this);
     statusBar()->addWidget(readout_, 1);
+    tools_->showReadoutIn(*readout_, [this](QPointF value) { return readoutText(value); });
+}
+
+QAction& PlotWindow::resetAction() {
+    return tools_->resetAction();
+}
+
+QAction& PlotWindow::zoomAction() {
+    return tools_->zoomAction();
+}
+
+QAction& PlotWindow::panAction() {
+    return tools_->panAction();
+}
+
+QAction& PlotWindow::saveAction() {
+    return tools_->saveAction();
 }
 
 void PlotWindow::addCurves(std::span<const SpeciesCurve> curves, std::span<const double> pHs) {
@@ -178,20 +165,7 @@ void PlotWindow::resetView() {
 }
 
 void PlotWindow::saveFigure() {
-    const std::optional<dialogs::SaveChoice> chosen =
-        dialogs::saveFileName(this, QStringLiteral("Save figure"), figureFilters(),
-                              QStringLiteral("corvane-graphic.png"));
-    if (!chosen) {
-        return;
-    }
-    std::ostringstream report;
-    if (!reportingFailures(report, [&] {
-            exportFigure(*view_, withFigureSuffix(chosen->fileName, chosen->nameFilter));
-        })) {
-        std::cerr << report.str() << std::flush;
-        dialogs::warning(this, QStringLiteral("Save figure"),
-                         QString::fromStdString(report.str()).trimmed());
-    }
+    tools_->saveFigure();
 }
 
 QString PlotWindow::readout() const {
@@ -232,25 +206,18 @@ void PlotWindow::placeLegend() {
     legend->update();
 }
 
-void PlotWindow::showReadout(QPointF value) {
+QString PlotWindow::readoutText(QPointF value) const {
     const double pH = value.x();
     QString text = QStringLiteral("pH %1").arg(QString::fromStdString(phText(pH)));
-    std::ostringstream report;
-    const bool evaluated = reportingFailures(report, [&] {
-        const Molar_fraction model(pks_, pH, pH, 0.1);
-        for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
-            text += QStringLiteral("    %1 %2")
-                        .arg(QString::fromStdString(speciesLabel(protons)),
-                             QString::fromStdString(fractionText(model.FK(pH, protons))));
-        }
-    });
-    if (!evaluated) {
-        // The curves were drawn from these pKa values, so this cannot fail unless the model
-        // changed; say so rather than show a partial line.
-        std::cerr << report.str() << std::flush;
-        text = QString::fromStdString(report.str()).trimmed();
+    // The curves were drawn from these pKa values, so this cannot fail unless the model
+    // changed; the tools then show the failure rather than a partial line.
+    const Molar_fraction model(pks_, pH, pH, 0.1);
+    for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+        text += QStringLiteral("    %1 %2")
+                    .arg(QString::fromStdString(speciesLabel(protons)),
+                         QString::fromStdString(fractionText(model.FK(pH, protons))));
     }
-    readout_->setText(text);
+    return text;
 }
 
 } // namespace corvane

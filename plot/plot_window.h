@@ -3,8 +3,8 @@
 // view, zoom, pan, save figure) and a status line that reads out the pH under the pointer
 // and the fraction of every species there.
 
-#include "legend_placement.h"
 #include "distribution_curves.h"
+#include "legend_placement.h"
 
 #include <QMainWindow>
 #include <QPointF>
@@ -20,6 +20,7 @@ class QValueAxis;
 
 namespace corvane {
 
+class ChartTools;
 class ChartView;
 
 class PlotWindow : public QMainWindow {
@@ -41,10 +42,10 @@ public:
     ChartView& view() { return *view_; }
     LegendAnchor legendAnchor() const { return legendAnchor_; }
     QString readout() const;
-    QAction& resetAction() { return *resetAction_; }
-    QAction& zoomAction() { return *zoomAction_; }
-    QAction& panAction() { return *panAction_; }
-    QAction& saveAction() { return *saveAction_; }
+    QAction& resetAction();
+    QAction& zoomAction();
+    QAction& panAction();
+    QAction& saveAction();
 
 public slots:
     // Shows the whole diagram again: pH 0 to 14, fractions 0 to 1 with a small margin.
@@ -64,7 +65,7 @@ private:
     void buildChart();
     void buildTools();
     void placeLegend();
-    void showReadout(QPointF value);
+    QString readoutText(QPointF value) const;
 
     std::string title_;
     std::vector<double> pks_;
@@ -77,10 +78,7 @@ private:
     QValueAxis* yAxis_;
     ChartView* view_;
     QLabel* readout_;
-    QAction* resetAction_;
-    QAction* zoomAction_;
-    QAction* panAction_;
-    QAction* saveAction_;
+    ChartTools* tools_;
 };
 
 } // namespace corvane
