@@ -14,8 +14,11 @@ using testing::ToolsTest;
 
 class AcidLibrary : public ToolsTest {
 protected:
+    // Opens the dialog the first time only: a choice closes it, and the tests look after.
     AcidLibraryDialog& dialog() {
-        tools.openLibrary();
+        if (tools.library() == nullptr) {
+            tools.openLibrary();
+        }
         return *tools.library();
     }
     void search(const QString& query) { type(dialog().searchField(), query); }
@@ -169,9 +172,14 @@ TEST_F(AcidLibrary, EnterInTheListAndDoubleClickChoose) {
     EXPECT_EQ(app.numpksA(), "1 pKa");
     EXPECT_EQ(app.Entrada[0]->text(), "4.76");
 
+    tools.openLibrary();
     search(QStringLiteral("citric"));
     ASSERT_EQ(list.topLevelItemCount(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog()));
     const QRect rect = list.visualItemRect(list.topLevelItem(0));
+    ASSERT_TRUE(list.viewport()->rect().contains(rect.center())) << rect.x() << "," << rect.y();
+    // A double click is a click and a second press within the double-click interval.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(app.numpksA(), "3 pKas");

@@ -89,7 +89,8 @@ TEST_F(Titration, AceticAcidReachesEquivalenceAt25MillilitresNearPh873) {
     EXPECT_EQ(tableRow(window.speciesTable(), 0).mid(0, 2), (QStringList{"H1A", "0"}));
     EXPECT_EQ(tableRow(window.speciesTable(), 1).value(0), "A");
     EXPECT_EQ(tableRow(window.speciesTable(), 1).value(1), "-1");
-    EXPECT_NEAR(tableRow(window.speciesTable(), 1).value(3).toDouble(), 0.013096, 1e-6);
+    // Shown to four significant digits: 0.0131.
+    EXPECT_NEAR(tableRow(window.speciesTable(), 1).value(3).toDouble(), 0.013096, 1e-5);
 
     // V_eq = 1 x 0.1 x 25 / 0.1 = 25 mL; 0.05 M acetate there: [OH-] = sqrt(Kw/Ka 0.05)
     // = 5.364e-6, pH 8.7295. Half-way, at 12.5 mL, pH = pKa = 4.76.

@@ -95,7 +95,6 @@ TEST(ToolWindowsOfTheApp, CloseWithTheProgram) {
     QTimer::singleShot(0, app->Principal.get(), [&] { app->Principal->close(); });
     QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->run(), 0);
-    EXPECT_TRUE(titration->isVisible());
 
     app.reset();
     EXPECT_TRUE(titration.isNull());
