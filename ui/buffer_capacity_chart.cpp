@@ -21,6 +21,8 @@ namespace {
 constexpr double phMin = 0.0;
 constexpr double phMax = 14.0;
 constexpr double headroom = 1.05;
+constexpr double waterWingLow = 2.0;
+constexpr double waterWingHigh = 12.0;
 
 } // namespace
 
@@ -76,7 +78,11 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
     for (const BufferPoint& point : results.buffer) {
         if (std::isfinite(point.pH) && std::isfinite(point.capacity)) {
             points.append(QPointF(point.pH, point.capacity));
-            largest = std::max(largest, point.capacity);
+            // Water alone buffers strongly below pH 2 and above 12 and would flatten the
+            // acid's humps; the whole view follows the acid's range, the wings run off it.
+            if (point.pH >= waterWingLow && point.pH <= waterWingHigh) {
+                largest = std::max(largest, point.capacity);
+            }
         }
     }
     beta_->replace(points);

@@ -21,13 +21,15 @@ public:
 
     // Replaces the curve by the buffer capacity of `results` and shows it whole.
     void showCurve(const TitrationResults& results);
-    // pH 0 to 14, beta 0 to a little above its largest value.
+    // pH 0 to 14, beta 0 to a little above its largest value between pH 2 and 12 (water's
+    // own capacity outside that range runs off the top).
     void resetView();
 
     QChart& chart() { return *chart_; }
     ChartView& view() { return *view_; }
     ChartTools& tools() { return *tools_; }
     QLineSeries& betaSeries() { return *beta_; }
+    QValueAxis& betaAxis() { return *betaAxis_; }
     QString readout() const;
 
 private:

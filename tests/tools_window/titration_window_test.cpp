@@ -112,7 +112,14 @@ TEST_F(Titration, AceticAcidReachesEquivalenceAt25MillilitresNearPh873) {
     EXPECT_NEAR(chart.equivalenceSeries().at(0).y(), 8.7295, 0.002);
     EXPECT_TRUE(window.status().contains("501 points up to 37.5 mL"));
     EXPECT_TRUE(window.saveButton().isEnabled());
-    EXPECT_EQ(window.bufferChart().betaSeries().count(), 701);
+
+    // Buffer capacity of the sample, pH 0 to 14 by 0.02. The acetic hump peaks at pH = pKa:
+    // ln 10 (h + Kw/h + C/4) = 0.0576 mol/L per pH, and the view's top is 5 % above it; at
+    // pH 0 water alone gives ln 10 x 1 = 2.30, off the top.
+    BufferCapacityChart& buffer = window.bufferChart();
+    ASSERT_EQ(buffer.betaSeries().count(), 701);
+    EXPECT_NEAR(buffer.betaAxis().max(), 1.05 * 0.0576046, 1e-6);
+    EXPECT_NEAR(buffer.betaSeries().at(0).y(), 2.3026, 1e-3);
 }
 
 TEST_F(Titration, SlopeShowsOnASecondAxisOnRequest) {
