@@ -1,6 +1,7 @@
 #include "titration_window.h"
 
 #include "buffer_capacity_chart.h"
+#include "busy_cursor.h"
 #include "chart_tools.h"
 #include "checked_save.h"
 #include "dialogs.h"
@@ -229,6 +230,8 @@ QString TitrationWindow::status() const {
 }
 
 void TitrationWindow::calculate() {
+    // A long grid with Davies activities takes a noticeable moment.
+    const BusyCursor busy;
     clearNotes();
     try {
         // Everything is computed before anything is shown: a failure leaves the old results.
