@@ -2,11 +2,13 @@
 
 #include "failure.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace corvane {
 namespace {

@@ -1,9 +1,11 @@
 #include "acid_table_reader.h"
 #include "failure.h"
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
