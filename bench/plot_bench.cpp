@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +54,34 @@ void BM_BestLegendPlacementFourteenCurves(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BestLegendPlacementFourteenCurves)->Unit(benchmark::kMicrosecond);
+
+// Switching the log view on and off over fourteen curves: every point is redrawn twice and
+// the legend placed again each time.
+void BM_LogScaleRoundTripFourteenCurves(benchmark::State& state) {
+    corvane::PlotWindows plots;
+    plots.draw(sixPkas);
+    plots.draw(sixPkas);
+    corvane::PlotWindow& window = *plots.find(corvane::plotTitle(sixPkas));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.setLogScale(true);
+        window.setLogScale(false);
+    }
+}
+BENCHMARK(BM_LogScaleRoundTripFourteenCurves)->Unit(benchmark::kMillisecond);
+
+// The table Export data writes for fourteen curves of 140 points.
+void BM_DataTableFourteenCurves(benchmark::State& state) {
+    corvane::PlotWindows plots;
+    plots.draw(sixPkas);
+    plots.draw(sixPkas);
+    const corvane::PlotWindow& window = *plots.find(corvane::plotTitle(sixPkas));
+    for (auto _ : state) {
+        std::string table = window.dataTable(',');
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_DataTableFourteenCurves)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,21 +3,30 @@
 #include "axis_view.h"
 #include "chart_tools.h"
 #include "chart_view.h"
+#include "checked_save.h"
 #include "curve_palette.h"
+#include "dialogs.h"
+#include "failure.h"
 #include "molar_fraction.h"
 #include "number_text.h"
 
 #include <QAction>
 #include <QChart>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QValueAxis>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 namespace corvane {
@@ -26,9 +35,6 @@ namespace {
 
 constexpr double pHMin = 0.0;
 constexpr double pHMax = 14.0;
-// The fractions run from 0 to 1; a margin keeps the curves off the frame.
-constexpr double fractionMin = -0.05;
-constexpr double fractionMax = 1.05;
 constexpr qreal legendFontScale = 1.2; // the "large" legend font
 constexpr qreal lineWidth = 2.0;
 
@@ -71,7 +77,13 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     resize(760, 580);
 }
 
-PlotWindow::~PlotWindow() = default;
+PlotWindow::~PlotWindow() {
+    // The chart and its axes die with the window's children, after this window's members;
+    // a signal they send on the way out must not reach the pKa lines or the curves.
+    chart_->disconnect(this);
+    xAxis_->disconnect(this);
+    yAxis_->disconnect(this);
+}
 
 void PlotWindow::buildChart() {
     chart_ = new QChart;
@@ -82,7 +94,8 @@ void PlotWindow::buildChart() {
     xAxis_->setTitleText(QStringLiteral("pH"));
     xAxis_->setRange(pHMin, pHMax);
     yAxis_ = new QValueAxis;
-    yAxis_->setRange(fractionMin, fractionMax);
+    const ValueRange fractions = defaultFractionRange(scale_);
+    yAxis_->setRange(fractions.min, fractions.max);
     chart_->addAxis(xAxis_, Qt::AlignBottom);
     chart_->addAxis(yAxis_, Qt::AlignLeft);
     keepTicksRound(*xAxis_);
@@ -103,9 +116,11 @@ void PlotWindow::buildChart() {
     view_->setRenderHint(QPainter::Antialiasing);
     setCentralWidget(view_);
 
-    connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeLegend);
-    connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
-    connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeLegend);
+    pkaLines_.emplace(*chart_, *xAxis_, pks_);
+
+    connect(chart_, &QChart::plotAreaChanged, this, &PlotWindow::placeOverlays);
+    connect(xAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeOverlays);
+    connect(yAxis_, &QValueAxis::rangeChanged, this, &PlotWindow::placeOverlays);
 }
 
 void PlotWindow::buildTools() {
@@ -115,10 +130,33 @@ void PlotWindow::buildTools() {
     tools_ = new ChartTools(
         *view_, [this] { resetView(); }, this);
     tools_->addTo(*toolbar);
+    buildViewAndDataTools(*toolbar);
 
     readout_ = new QLabel(this);
     statusBar()->addWidget(readout_, 1);
     tools_->showReadoutIn(*readout_, [this](QPointF value) { return readoutText(value); });
+}
+
+void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
+    toolbar.addSeparator();
+    logScaleAction_ = toolbar.addAction(QStringLiteral("Log scale"));
+    logScaleAction_->setCheckable(true);
+    logScaleAction_->setStatusTip(QStringLiteral("Show the base-ten logarithm of each fraction"));
+    connect(logScaleAction_, &QAction::toggled, this, &PlotWindow::setLogScale);
+
+    pkaLinesAction_ = toolbar.addAction(QStringLiteral("pKa lines"));
+    pkaLinesAction_->setCheckable(true);
+    pkaLinesAction_->setStatusTip(
+        QStringLiteral("Mark each pKa, where neighbouring species are equal"));
+    connect(pkaLinesAction_, &QAction::toggled, this, &PlotWindow::setPkaLinesShown);
+
+    toolbar.addSeparator();
+    exportDataAction_ =
+        toolbar.addAction(QStringLiteral("Export data…"), this, &PlotWindow::exportData);
+    exportDataAction_->setStatusTip(QStringLiteral("Save the plotted numbers as a CSV table"));
+    copyDataAction_ = toolbar.addAction(QStringLiteral("Copy data"), this, &PlotWindow::copyData);
+    copyDataAction_->setStatusTip(
+        QStringLiteral("Copy the plotted numbers as a tab-separated table"));
 }
 
 QAction& PlotWindow::resetAction() {
@@ -139,29 +177,81 @@ QAction& PlotWindow::saveAction() {
 
 void PlotWindow::addCurves(std::span<const SpeciesCurve> curves, std::span<const double> pHs) {
     for (const SpeciesCurve& curve : curves) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(pHs.size()));
-        for (std::size_t i = 0; i < pHs.size() && i < curve.fractions.size(); ++i) {
-            points.append(QPointF(pHs[i], curve.fractions[i]));
-        }
         auto* series = new QLineSeries;
         series->setName(QString::fromStdString(curve.label));
-        series->replace(points);
+        series->replace(scaledPoints(pHs, curve.fractions, scale_));
         chart_->addSeries(series); // the chart owns it from here
         series->attachAxis(xAxis_);
         series->attachAxis(yAxis_);
-        series->setPen(QPen(curveColour(curveCount_++), lineWidth, Qt::SolidLine, Qt::RoundCap,
+        series->setPen(QPen(curveColour(curves_.size()), lineWidth, Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         series->setPointsVisible(false);
+        curves_.push_back(
+            {{curve.label, std::vector<double>(pHs.begin(), pHs.end()), curve.fractions}, series});
     }
     // New entries may be wider than the old; the legend caches its size hint.
     chart_->legend()->layout()->invalidate();
     placeLegend();
 }
 
+std::string PlotWindow::dataTable(char separator) const {
+    std::vector<CurveData> columns;
+    columns.reserve(curves_.size());
+    for (const DrawnCurve& curve : curves_) {
+        columns.push_back(curve.data);
+    }
+    return curveTable(columns, separator);
+}
+
 void PlotWindow::resetView() {
     showRange(*xAxis_, pHMin, pHMax);
-    showRange(*yAxis_, fractionMin, fractionMax);
+    const ValueRange fractions = defaultFractionRange(scale_);
+    showRange(*yAxis_, fractions.min, fractions.max);
+}
+
+void PlotWindow::setLogScale(bool on) {
+    const FractionScale scale = on ? FractionScale::Log : FractionScale::Linear;
+    if (scale == scale_) {
+        return;
+    }
+    scale_ = scale;
+    for (const DrawnCurve& curve : curves_) {
+        curve.series->replace(scaledPoints(curve.data.pHs, curve.data.values, scale_));
+    }
+    yAxis_->setTitleText(on ? QStringLiteral("log₁₀ fraction") : QString());
+    const ValueRange fractions = defaultFractionRange(scale_);
+    showRange(*yAxis_, fractions.min, fractions.max);
+    logScaleAction_->setChecked(on);
+    placeLegend();
+}
+
+void PlotWindow::setPkaLinesShown(bool shown) {
+    pkaLines_->setShown(shown);
+    pkaLinesAction_->setChecked(shown);
+}
+
+void PlotWindow::exportData() {
+    const std::optional<dialogs::SaveChoice> chosen = dialogs::saveFileName(
+        this, QStringLiteral("Export data"), {QStringLiteral("CSV table (*.csv)")},
+        QStringLiteral("corvane-data.csv"));
+    if (!chosen) {
+        return;
+    }
+    QString fileName = chosen->fileName;
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += QStringLiteral(".csv");
+    }
+    std::ostringstream report;
+    if (!reportingFailures(
+            report, [&] { saveBytes(fileName, QByteArray::fromStdString(dataTable(','))); })) {
+        std::cerr << report.str() << std::flush;
+        dialogs::warning(this, QStringLiteral("Export data"),
+                         QString::fromStdString(report.str()).trimmed());
+    }
+}
+
+void PlotWindow::copyData() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(dataTable('\t')));
 }
 
 void PlotWindow::saveFigure() {
@@ -177,6 +267,11 @@ void PlotWindow::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) {
         emit closed();
     }
+}
+
+void PlotWindow::placeOverlays() {
+    placeLegend();
+    pkaLines_->place();
 }
 
 void PlotWindow::placeLegend() {

@@ -1,14 +1,20 @@
 #pragma once
-// One distribution diagram window: the chart with its curves and legend, a toolbar (reset
-// view, zoom, pan, save figure) and a status line that reads out the pH under the pointer
-// and the fraction of every species there.
+// One distribution diagram window: the chart with its curves and legend, a toolbar and a
+// status line that reads out the pH under the pointer and the fraction of every species
+// there. The toolbar has the shared chart tools (reset view, zoom, pan, save figure), then
+// views a chemist may switch on (log scale, pKa lines; both off at first) and the data tools
+// (export the plotted numbers as CSV, copy them tab-separated).
 
+#include "curve_table.h"
 #include "distribution_curves.h"
+#include "fraction_scale.h"
 #include "legend_placement.h"
+#include "pka_lines.h"
 
 #include <QMainWindow>
 #include <QPointF>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +22,8 @@
 class QAction;
 class QChart;
 class QLabel;
+class QLineSeries;
+class QToolBar;
 class QValueAxis;
 
 namespace corvane {
@@ -35,8 +43,12 @@ public:
     const std::string& title() const { return title_; }
 
     // Adds one line per curve over `pHs`, beside the curves already drawn, in the next
-    // colours of the palette, and places the legend again.
+    // colours of the palette and in the scale shown, and places the legend again.
     void addCurves(std::span<const SpeciesCurve> curves, std::span<const double> pHs);
+
+    // The plotted fractions (whatever the scale shown) as curveTable lays them out: what
+    // Export data writes with ',' and Copy data puts on the clipboard with '\t'.
+    std::string dataTable(char separator) const;
 
     QChart& chart() { return *chart_; }
     ChartView& view() { return *view_; }
@@ -46,10 +58,26 @@ public:
     QAction& zoomAction();
     QAction& panAction();
     QAction& saveAction();
+    QAction& logScaleAction() { return *logScaleAction_; }
+    QAction& pkaLinesAction() { return *pkaLinesAction_; }
+    QAction& exportDataAction() { return *exportDataAction_; }
+    QAction& copyDataAction() { return *copyDataAction_; }
+    FractionScale fractionScale() const { return scale_; }
+    std::vector<PkaLines::Visible> visiblePkaLines() const { return pkaLines_->visible(); }
 
 public slots:
-    // Shows the whole diagram again: pH 0 to 14, fractions 0 to 1 with a small margin.
+    // Shows the whole diagram again: pH 0 to 14 and the scale's default range of fractions.
     void resetView();
+    // Shows log10 of the fractions (on) or the fractions (off): the curves' points and the
+    // vertical axis change to the scale's default range; the pH range stays as it is.
+    void setLogScale(bool on);
+    void setPkaLinesShown(bool shown);
+    // Asks for a file name (".csv" added when it has no suffix) and saves dataTable(',')
+    // there through the checked save; a failure goes to the standard error stream and to a
+    // warning box.
+    void exportData();
+    // Puts dataTable('\t') on the clipboard.
+    void copyData();
     // Asks for a file name and saves the figure there; a failure goes to the standard
     // error stream and to a warning box.
     void saveFigure();
@@ -64,12 +92,20 @@ protected:
 private:
     void buildChart();
     void buildTools();
+    void buildViewAndDataTools(QToolBar& toolbar);
+    void placeOverlays();
     void placeLegend();
     QString readoutText(QPointF value) const;
 
     std::string title_;
     std::vector<double> pks_;
-    std::size_t curveCount_ = 0; // curves drawn so far; the next colour follows on
+    struct DrawnCurve {
+        CurveData data;      // the fractions, kept to redraw the curve in another scale
+        QLineSeries* series; // owned by the chart
+    };
+    std::vector<DrawnCurve> curves_; // in drawing order; the next colour follows on
+    FractionScale scale_ = FractionScale::Linear;
+    std::optional<PkaLines> pkaLines_; // made with the chart
     LegendAnchor legendAnchor_ = LegendAnchor::UpperRight;
 
     // Owned through Qt's parent chain.
@@ -79,6 +115,10 @@ private:
     ChartView* view_;
     QLabel* readout_;
     ChartTools* tools_;
+    QAction* logScaleAction_;
+    QAction* pkaLinesAction_;
+    QAction* exportDataAction_;
+    QAction* copyDataAction_;
 };
 
 } // namespace corvane

@@ -228,9 +228,11 @@ TEST_F(PlotWindowTest, NoClickDragOrWheelAnywhereCrashes) {
                 if (target == nullptr) {
                     target = window_;
                 }
-                // Saving opens a modal dialog; the export tests drive it.
+                // Saving and exporting open a modal dialog; the export tests drive them.
                 if (auto* button = qobject_cast<QToolButton*>(target);
-                    button != nullptr && button->defaultAction() == &window_->saveAction()) {
+                    button != nullptr &&
+                    (button->defaultAction() == &window_->saveAction() ||
+                     button->defaultAction() == &window_->exportDataAction())) {
                     continue;
                 }
                 const QPointF local = target->mapFrom(window_, QPointF(x, y));
