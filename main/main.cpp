@@ -13,5 +13,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvane.svg")));
 
     corvane::GraficaApp app;
+    app.addTools();
     return app.run();
 }

@@ -5,6 +5,7 @@
 
 #include "handler_boundary.h"
 #include "results_area.h"
+#include "tool_windows.h"
 
 #include <QApplication>
 #include <QComboBox>

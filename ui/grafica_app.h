@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace corvane {
 
+class ToolWindows;
+
 class GraficaApp {
 public:
     // Without `master` the window is the application's main window: closing it ends the
@@ -48,6 +50,12 @@ public:
     void onSave();
     // "help" -> "About": a modal information box.
     void About();
+
+    // Adds the "Tools" menu between "File" and "help", and with it the acid library and the
+    // solution and titration window; the program's entry calls it once. Returns the tools.
+    ToolWindows& addTools();
+    // Null until addTools.
+    ToolWindows* tools() const { return tools_.get(); }
 
     // Captions of the two drop-downs; the blank entry reads as an empty text.
     QString numpksA() const;
@@ -97,6 +105,8 @@ private:
     QtForm form_;
     // Declared after the window, so plot windows close before it goes.
     PlotWindows plots_;
+    // Last, so the tool windows close first: they read the form.
+    std::unique_ptr<ToolWindows> tools_;
 };
 
 } // namespace corvane

@@ -8,6 +8,7 @@
 #include "grafica_app.h"
 #include "results_area.h"
 #include "results_file.h"
+#include "tool_windows.h"
 
 #include <QApplication>
 
@@ -60,6 +61,13 @@ void GraficaApp::onSave() {
                          QString::fromStdString(failure.message()));
         throw;
     }
+}
+
+ToolWindows& GraficaApp::addTools() {
+    if (!tools_) {
+        tools_ = std::make_unique<ToolWindows>(*this);
+    }
+    return *tools_;
 }
 
 void GraficaApp::About() {

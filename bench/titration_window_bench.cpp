@@ -1,0 +1,71 @@
+// A press of "Calculate" in the solution and titration window, offscreen: 501 points, six
+// pKa values, Davies activities. It reads the request, solves the sample and every point of
+// the curve, finds the equivalence points, fills the tables and both charts, and then lets
+// the window lay out and paint what changed.
+
+#include "grafica_app.h"
+#include "titration_window.h"
+#include "tool_windows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+corvane::GraficaApp* app = nullptr;
+
+corvane::TitrationWindow& sixPkaDaviesWindow() {
+    const char* pKas[] = {"1.5", "3.2", "5.1", "7.4", "9.9", "12.6"};
+    app->numpKs->setCurrentIndex(app->numpKs->findText("6 pKas"));
+    app->seleccionar("6 pKas");
+    for (std::size_t k = 0; k < corvane::pKaFieldCount; ++k) {
+        app->Entrada[k]->setText(pKas[k]);
+    }
+    corvane::ToolWindows& tools = app->addTools();
+    tools.openTitration();
+    corvane::TitrationWindow& window = *tools.titration();
+    window.activityChoice().setCurrentIndex(window.activityChoice().findText("Davies"));
+    window.field(corvane::TitrationInput::Points).setText("501");
+    QApplication::processEvents();
+    return window;
+}
+
+void BM_CalculateAndDrawSixPkasDavies501(benchmark::State& state) {
+    corvane::TitrationWindow& window = sixPkaDaviesWindow();
+    for (auto _ : state) {
+        window.calculate();
+        QApplication::processEvents(); // layout and repaint of the tables and charts
+    }
+    state.counters["points"] = static_cast<double>(window.results()->curve.size());
+}
+BENCHMARK(BM_CalculateAndDrawSixPkasDavies501)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The numbers alone, for comparison: request, sample, curve, equivalence points, buffer.
+void BM_ComputeSixPkasDavies501(benchmark::State& state) {
+    corvane::TitrationWindow& window = sixPkaDaviesWindow();
+    window.calculate();
+    const corvane::TitrationRequest request = window.results()->request;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::computeTitration(request));
+    }
+}
+BENCHMARK(BM_ComputeSixPkasDavies501)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    corvane::GraficaApp window;
+    app = &window;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app = nullptr;
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The titration window's numbers without the window: the CSV table's text, and a small
+// acetic acid titration against hand-derived values.
+
+#include "titration_results.h"
+
+#include <charconv>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+TEST(CurveCsv, WritesHeaderAndRowsInShortestRoundTripTexts) {
+    TitrationResults results;
+    results.request.pks = {4.76};
+    results.curve = {
+        {{0.0, 2.5, 0.125}, {0.25, 0.75}},
+        {{12.5, 4.76, 1e-05}, {0.5, 0.5}},
+        // 0.1 + 0.2 needs all 17 digits to read back as itself.
+        {{25.0, 0.1 + 0.2, -1.5}, {1.0, 0.0}},
+    };
+    // Shortest texts keep one digit after the point (0.0, 25.0) and switch to the exponent
+    // form below 1e-4 (1e-05).
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,f0,f1\n"
+                                 "0.0,2.5,0.125,0.25,0.75\n"
+                                 "12.5,4.76,1e-05,0.5,0.5\n"
+                                 "25.0,0.30000000000000004,-1.5,1.0,0.0\n");
+}
+
+TEST(CurveCsv, HasOnlyAHeaderForNoRows) {
+    TitrationResults results;
+    results.request.pks = {2.15, 7.20, 12.35};
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,f0,f1,f2,f3\n");
+}
+
+// 25 mL of 0.1 M acetic acid (pKa 4.76) and 0.1 M NaOH, three points: 0, 25 and 50 mL.
+class AceticTitration : public ::testing::Test {
+protected:
+    AceticTitration() {
+        request.pks = {4.76};
+        request.setup.sample.acids.push_back({{4.76}, 0, 0.1});
+        request.setup.sampleVolume = 25;
+        request.setup.titrantConcentration = 0.1;
+        request.finalVolume = 50;
+        request.points = 3;
+    }
+    TitrationRequest request;
+};
+
+TEST_F(AceticTitration, MatchesTheTextbookApproximations) {
+    const TitrationResults results = computeTitration(request);
+    ASSERT_EQ(results.curve.size(), 3u);
+    EXPECT_EQ(results.curve[0].point.volume, 0.0);
+    EXPECT_EQ(results.curve[1].point.volume, 25.0);
+    EXPECT_EQ(results.curve[2].point.volume, 50.0);
+
+    // Ka = 10^-4.76 = 1.7378e-5.
+    // 0 mL: h^2 + Ka h - Ka C = 0, h = (-Ka + sqrt(Ka^2 + 4 Ka C)) / 2 = 1.3096e-3, pH 2.8829.
+    // 25 mL: 0.05 M acetate, Kb = 1e-14 / Ka = 5.754e-10, [OH-] = sqrt(Kb 0.05) = 5.364e-6,
+    //        pOH 5.2705, pH 8.7295.
+    // 50 mL: excess base (5.0 - 2.5) mmol in 75 mL = 0.03333 M, pOH 1.4771, pH 12.5229.
+    EXPECT_NEAR(results.sample.pH, 2.8829, 0.002);
+    EXPECT_NEAR(results.curve[0].point.pH, 2.8829, 0.002);
+    EXPECT_NEAR(results.curve[1].point.pH, 8.7295, 0.002);
+    EXPECT_NEAR(results.curve[2].point.pH, 12.5229, 0.002);
+
+    // Fractions at 0 mL: f0 = Ka / (Ka + h) = 1.7378e-5 / 1.32697e-3 = 0.013096.
+    ASSERT_EQ(results.curve[0].fractions.size(), 2u);
+    EXPECT_NEAR(results.curve[0].fractions[0], 0.013096, 2e-5);
+    EXPECT_NEAR(results.curve[0].fractions[1], 1 - 0.013096, 2e-5);
+
+    // One equivalence point, at 1 x 0.1 x 25 / 0.1 = 25 mL.
+    ASSERT_EQ(results.equivalences.equivalence.size(), 1u);
+    EXPECT_NEAR(results.equivalences.equivalence[0].volume, 25.0, 1e-9);
+    EXPECT_NEAR(results.equivalences.equivalence[0].pH, 8.7295, 0.002);
+}
+
+TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
+    const TitrationResults results = computeTitration(request);
+    ASSERT_EQ(results.buffer.size(), 701u); // 14 / 0.02 + 1
+    EXPECT_EQ(results.buffer.front().pH, 0.0);
+    EXPECT_EQ(results.buffer.back().pH, 14.0);
+    // At pH = pKa half the acid is dissociated: beta = ln 10 (h + Kw/h + C / 4)
+    // = 2.302585 x (1.7378e-5 + 5.75e-10 + 0.025) = 0.0576046 mol/L per pH.
+    const BufferPoint& atPka = results.buffer[238]; // 238 x 0.02 = 4.76
+    EXPECT_NEAR(atPka.pH, 4.76, 1e-12);
+    EXPECT_NEAR(atPka.capacity, 0.0576046, 1e-6);
+}
+
+TEST_F(AceticTitration, TableReadsBackToTheCurve) {
+    const TitrationResults results = computeTitration(request);
+    std::istringstream lines(curveCsv(results));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "V (mL),pH,dpH/dV,f0,f1");
+    for (const CurveRow& row : results.curve) {
+        ASSERT_TRUE(std::getline(lines, line));
+        std::vector<double> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');) {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+            ASSERT_TRUE(ec == std::errc{} && end == cell.data() + cell.size()) << cell;
+            cells.push_back(value);
+        }
+        // Every number reads back as exactly the value computed.
+        EXPECT_EQ(cells, (std::vector<double>{row.point.volume, row.point.pH, row.point.slope,
+                                              row.fractions[0], row.fractions[1]}));
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+} // namespace
+} // namespace corvane

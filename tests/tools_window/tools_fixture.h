@@ -1,0 +1,76 @@
+#pragma once
+// A fresh main window with its "Tools" menu per test, the standard error stream captured, and
+// the steps a user takes: typing, clicking, choosing from drop-downs, filling the pKa values.
+
+#include "acid_library_dialog.h"
+#include "captured_errors.h"
+#include "dialogs.h"
+#include "grafica_app.h"
+#include "titration_window.h"
+#include "tool_windows.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace corvane::testing {
+
+class ToolsTest : public ::testing::Test {
+protected:
+    ToolsTest() { dialogs::resetSeam(); }
+    ~ToolsTest() override { dialogs::resetSeam(); }
+
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Replaces the field's text by typing.
+    static void type(QLineEdit& field, const QString& text) {
+        field.selectAll();
+        QTest::keyClick(&field, Qt::Key_Delete);
+        QTest::keyClicks(&field, text);
+    }
+
+    // Opens the popup with a click and picks the entry with the arrow keys and Return.
+    static void choose(QComboBox& dropDown, const QString& entry) {
+        const int index = dropDown.findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        QTest::mouseClick(&dropDown, Qt::LeftButton);
+        QAbstractItemView* list = dropDown.view();
+        ASSERT_TRUE(list->isVisible()) << "the popup did not open";
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) {
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+
+    // The main form's count and pKa texts, as a user enters them.
+    void enterPkas(const QString& count, std::initializer_list<QString> texts) {
+        choose(*app.numpKs, count);
+        std::size_t k = 0;
+        for (const QString& text : texts) {
+            type(*app.Entrada[k++], text);
+        }
+    }
+
+    TitrationWindow& titration() {
+        tools.openTitration();
+        return *tools.titration();
+    }
+
+    // Presses "Calculate"; true when no failure was reported.
+    bool calculate(TitrationWindow& window) {
+        errors.clear();
+        click(&window.calculateButton());
+        return errors.text().empty();
+    }
+
+    CapturedErrors errors;
+    GraficaApp app;
+    ToolWindows& tools = app.addTools();
+};
+
+} // namespace corvane::testing

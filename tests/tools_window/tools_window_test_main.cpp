@@ -1,0 +1,16 @@
+// The tools windows run on Qt's offscreen platform, so that ctest needs no display; listing
+// the tests (ctest's discovery) needs no application at all.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <optional>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

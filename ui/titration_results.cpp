@@ -1,0 +1,71 @@
+#include "titration_results.h"
+
+#include "number_text.h"
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The pH axis of every Corvane chart runs from 0 to 14.
+constexpr double bufferPhMax = 14.0;
+
+std::vector<double> bufferPhs() {
+    const auto steps = static_cast<std::size_t>(std::lround(bufferPhMax / bufferPhStep));
+    std::vector<double> pHs;
+    pHs.reserve(steps + 1);
+    for (std::size_t i = 0; i <= steps; ++i) {
+        // From the index, so the last point is 14 exactly and no error piles up.
+        pHs.push_back(bufferPhMax * static_cast<double>(i) / static_cast<double>(steps));
+    }
+    return pHs;
+}
+
+} // namespace
+
+TitrationResults computeTitration(const TitrationRequest& request) {
+    const TitrationSetup& setup = request.setup;
+    checkTitration(setup);
+
+    TitrationResults results;
+    results.request = request;
+    results.sample = equilibrate(setup.sample);
+
+    const std::vector<double> volumes = volumeGrid(request.finalVolume, request.points);
+    const std::vector<TitrationPoint> curve = titrationCurve(setup, volumes);
+    results.curve.reserve(curve.size());
+    for (const TitrationPoint& point : curve) {
+        // The species in the flask, with the activities of the run: the fractions of the
+        // ideal model at the curve's pH would be wrong under Davies.
+        Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
+        results.curve.push_back({point, std::move(flask.components.front().fractions)});
+    }
+    results.equivalences = equivalencePoints(setup, curve);
+    results.buffer = bufferCurve(setup.sample, bufferPhs());
+    return results;
+}
+
+std::string curveCsv(const TitrationResults& results) {
+    const std::size_t species = results.request.pks.size() + 1;
+    std::string csv = "V (mL),pH,dpH/dV";
+    for (std::size_t k = 0; k < species; ++k) {
+        csv += ",f" + std::to_string(k);
+    }
+    csv += '\n';
+    for (const CurveRow& row : results.curve) {
+        appendShortestText(csv, row.point.volume);
+        csv += ',';
+        appendShortestText(csv, row.point.pH);
+        csv += ',';
+        appendShortestText(csv, row.point.slope);
+        for (double fraction : row.fractions) {
+            csv += ',';
+            appendShortestText(csv, fraction);
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
+} // namespace corvane

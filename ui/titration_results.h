@@ -1,0 +1,37 @@
+#pragma once
+// Everything the solution and titration window shows for one request, computed whole before
+// anything is shown: a failure anywhere leaves no partial results. No toolkit here.
+
+#include "buffer_capacity.h"
+#include "titration_request.h"
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct CurveRow {
+    TitrationPoint point;
+    std::vector<double> fractions; // alpha_0 ... alpha_n at that point, index = protons bound
+};
+
+struct TitrationResults {
+    TitrationRequest request;
+    Equilibrium sample;          // the solution before any titrant
+    std::vector<CurveRow> curve; // one row per volume, 0 ... final volume
+    Equivalences equivalences;
+    std::vector<BufferPoint> buffer; // of the sample, over pH 0 ... pKw
+};
+
+// The pH step of the buffer capacity chart.
+inline constexpr double bufferPhStep = 0.02;
+
+// Solves the sample, the curve at request.points volumes, its equivalence points and the
+// sample's buffer capacity. Fails as the chemistry does.
+TitrationResults computeTitration(const TitrationRequest& request);
+
+// The curve as CSV: a header "V (mL),pH,dpH/dV,f0,...,fn" (fK: fraction holding K protons),
+// then one line per row, every number in its shortest round-trip text, "\n" line ends.
+std::string curveCsv(const TitrationResults& results);
+
+} // namespace corvane

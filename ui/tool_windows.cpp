@@ -1,0 +1,92 @@
+#include "tool_windows.h"
+
+#include "acid_library_dialog.h"
+#include "failure.h"
+#include "grafica_app.h"
+#include "handler_boundary.h"
+#include "number_text.h"
+#include "titration_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <string>
+
+namespace corvane {
+
+namespace {
+
+// The count drop-down's entry for `count` pKa values: "1 pKa", "2 pKas" ... "6 pKas".
+QString countCaption(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 pKa") : QStringLiteral("%1 pKas").arg(count);
+}
+
+void showAndRaise(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+ToolWindows::ToolWindows(GraficaApp& app) : app_(app) {
+    QMenuBar* bar = app_.Principal->menuBar();
+    auto* tools = new QMenu(QStringLiteral("Tools"), bar);
+    // Before "help", which the window builds last.
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.back(), tools);
+
+    libraryAction_ = tools->addAction(QStringLiteral("Acid library…"));
+    libraryAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QObject::connect(libraryAction_, &QAction::triggered, libraryAction_,
+                     guarded([this] { openLibrary(); }));
+    titrationAction_ = tools->addAction(QStringLiteral("Solution and titration…"));
+    titrationAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QObject::connect(titrationAction_, &QAction::triggered, titrationAction_,
+                     guarded([this] { openTitration(); }));
+}
+
+ToolWindows::~ToolWindows() = default;
+
+AcidLibraryDialog* ToolWindows::library() const {
+    return library_.data();
+}
+
+void ToolWindows::openLibrary() {
+    if (library_.isNull()) {
+        library_ = new AcidLibraryDialog(app_.Principal.get(),
+                                         [this](const LibraryAcid& acid) { chooseAcid(acid); });
+    }
+    showAndRaise(*library_);
+}
+
+void ToolWindows::openTitration() {
+    if (!titration_) {
+        titration_ = std::make_unique<TitrationWindow>(app_.form());
+        titration_->setCharge(charge_);
+    }
+    showAndRaise(*titration_);
+}
+
+void ToolWindows::chooseAcid(const LibraryAcid& acid) {
+    const std::size_t count = acid.pks.size();
+    if (count < 1 || count > pKaFieldCount) {
+        throw Failure(FailureKind::Value, "the acid \"" + acid.name + "\" has " +
+                                              std::to_string(count) +
+                                              " pKa values; the form takes 1 to 6");
+    }
+    const QString caption = countCaption(count);
+    app_.numpKs->setCurrentIndex(app_.numpKs->findText(caption));
+    app_.seleccionar(Choice{caption.toStdString()});
+    for (std::size_t k = 0; k < count; ++k) {
+        app_.Entrada[k]->setText(QString::fromStdString(shortestText(acid.pks[k])));
+    }
+    charge_ = acid.charge;
+    if (titration_) {
+        titration_->setCharge(charge_);
+    }
+}
+
+} // namespace corvane

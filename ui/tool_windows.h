@@ -1,0 +1,54 @@
+#pragma once
+// The "Tools" menu of the main window and the windows it opens: the acid library, whose
+// choice fills the main form as a user would, and the solution and titration window, which
+// reads the pKa values from that form. Both windows are made on first use and kept, so
+// opening one again raises it with what it held.
+
+#include "acid_library.h"
+
+#include <QPointer>
+#include <memory>
+
+class QAction;
+
+namespace corvane {
+
+class AcidLibraryDialog;
+class GraficaApp;
+class TitrationWindow;
+
+class ToolWindows {
+public:
+    // Puts "Tools" between "File" and "help" of `app`'s menu bar: "Acid library…" (Ctrl+L)
+    // and "Solution and titration…" (Ctrl+T). `app` must outlive this object.
+    explicit ToolWindows(GraficaApp& app);
+    // Closes the titration window (the library dialog goes with the main window).
+    ~ToolWindows();
+    ToolWindows(const ToolWindows&) = delete;
+    ToolWindows& operator=(const ToolWindows&) = delete;
+
+    void openLibrary();
+    void openTitration();
+
+    // Fills the main form with `acid` as a user would: the count drop-down set to its number
+    // of pKa values through the count handler, pKa1 ... pKan given the values in entry order
+    // as their shortest texts. Nothing else of the form changes. The acid's charge becomes
+    // the titration window's charge, now or when it opens.
+    void chooseAcid(const LibraryAcid& acid);
+
+    // Null until first opened.
+    AcidLibraryDialog* library() const;
+    TitrationWindow* titration() const { return titration_.get(); }
+    QAction& libraryAction() { return *libraryAction_; }
+    QAction& titrationAction() { return *titrationAction_; }
+
+private:
+    GraficaApp& app_;
+    int charge_ = 0;                      // of the last acid chosen from the library
+    QPointer<AcidLibraryDialog> library_; // a child of the main window
+    std::unique_ptr<TitrationWindow> titration_;
+    QAction* libraryAction_;   // owned by the menu
+    QAction* titrationAction_; // owned by the menu
+};
+
+} // namespace corvane
