@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace corvane::cli {
@@ -29,6 +30,16 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
 
     FractionsArguments fractions;
     const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
+
+    // Left to the parser, a mistyped subcommand would only be reported as a missing one.
+    if (!args.empty() && !args.front().starts_with('-')) {
+        const auto subcommands = std::as_const(calculator).get_subcommands(nullptr);
+        if (std::none_of(subcommands.begin(), subcommands.end(), [&](const CLI::App* command) {
+                return command->check_name(args.front());
+            })) {
+            throw UsageError("unknown subcommand \"" + args.front() + "\"");
+        }
+    }
 
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
