@@ -14,8 +14,8 @@ namespace corvane {
 enum class Titrant { StrongBase, StrongAcid };
 
 struct TitrationSetup {
-    Solution sample;                 // may hold strong base or acid already (a salt)
-    double sampleVolume = 0;         // V0, mL
+    Solution sample;         // may hold strong base or acid already (a salt)
+    double sampleVolume = 0; // V0, mL
     Titrant titrant = Titrant::StrongBase;
     double titrantConcentration = 0; // C_T, mol/L
 };
@@ -36,7 +36,7 @@ std::vector<double> volumeSteps(double finalVolume, double step);
 struct TitrationPoint {
     double volume = 0; // mL of titrant added
     double pH = 0;
-    double slope = 0;  // dpH/dV, pH units per mL
+    double slope = 0; // dpH/dV, pH units per mL
 };
 
 // pH at every volume (solved at each point), with dpH/dV from the curve's neighbours.
@@ -51,7 +51,7 @@ double titrantVolumeAt(const TitrationSetup& setup, double pH);
 struct EquivalencePoint {
     double volume = 0; // mL
     double pH = 0;
-    int protons = 0;   // protons added or removed per acid molecule; 0 when found from the curve
+    int protons = 0; // protons added or removed per acid molecule; 0 when found from the curve
 };
 
 struct Equivalences {
