@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "fractions_command.h"
+#include "ph_command.h"
 #include "usage_error.h"
 
 #include <CLI/CLI.hpp>
@@ -30,6 +31,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
 
     FractionsArguments fractions;
     const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
+    PhArguments ph;
+    const CLI::App* phCommand = addPhCommand(calculator, ph);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -53,6 +56,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
 
     if (fractionsCommand->parsed()) {
         runFractions(fractions, out);
+    } else if (phCommand->parsed()) {
+        runPh(ph, out);
     }
     return exitSuccess;
 }
