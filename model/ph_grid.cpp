@@ -43,11 +43,15 @@ std::size_t gridLength(double ini, double fin, double step) {
 
 } // namespace
 
-std::vector<double> phGrid(double ini, double fin, double step) {
+std::size_t phGridLength(double ini, double fin, double step) {
     if (ini == fin && std::isfinite(ini)) {
-        return {ini};
+        return 1;
     }
-    const std::size_t m = gridLength(ini, fin, step);
+    return gridLength(ini, fin, step);
+}
+
+std::vector<double> phGrid(double ini, double fin, double step) {
+    const std::size_t m = phGridLength(ini, fin, step);
 
     std::vector<double> grid;
     grid.reserve(m);

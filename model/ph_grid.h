@@ -17,4 +17,8 @@ inline constexpr std::size_t maxGridPoints = 1'000'000;
 // 64-bit range, or exceeds maxGridPoints (checked before any memory is taken).
 std::vector<double> phGrid(double ini, double fin, double step);
 
+// The number of points phGrid(ini, fin, step) lays, failing the same way, without taking the
+// memory for them: a caller can refuse a request that is too long for it before computing.
+std::size_t phGridLength(double ini, double fin, double step);
+
 } // namespace corvane

@@ -34,6 +34,11 @@ TEST_P(PhGridPoints, FollowEvenlySpacedSequenceArithmetic) {
     EXPECT_EQ(printed(phGrid(c.ini, c.fin, c.step)), c.points);
 }
 
+TEST_P(PhGridPoints, LengthIsKnownBeforeThePointsAreLaid) {
+    const auto& c = GetParam();
+    EXPECT_EQ(phGridLength(c.ini, c.fin, c.step), c.points.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhGridPoints,
     ::testing::Values(
@@ -81,6 +86,16 @@ TEST_P(PhGridFailures, FailWithTheirKind) {
     const auto& c = GetParam();
     try {
         phGrid(c.ini, c.fin, c.step);
+        FAIL() << "expected a failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), c.kind) << failure.what();
+    }
+}
+
+TEST_P(PhGridFailures, LengthFailsTheSameWay) {
+    const auto& c = GetParam();
+    try {
+        phGridLength(c.ini, c.fin, c.step);
         FAIL() << "expected a failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), c.kind) << failure.what();
