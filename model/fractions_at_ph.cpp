@@ -2,7 +2,9 @@
 
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace corvane {
@@ -33,6 +35,8 @@ SpeciesFractions::SpeciesFractions(std::span<const double> pks) {
     const std::size_t n = pks.size();
     betas_.reserve(n + 1);
     betas_.push_back(1.0);
+    exponents_.reserve(n + 1);
+    exponents_.push_back(0.0);
     // The sum of k terms is the sum of k-1 terms plus one more, so a running sum walks the
     // same additions in the same order as summing each constant from scratch.
     double sum = 0.0;
@@ -43,6 +47,7 @@ SpeciesFractions::SpeciesFractions(std::span<const double> pks) {
             overflow_ = overflow(sum, k);
         }
         betas_.push_back(constant);
+        exponents_.push_back(sum);
     }
 }
 
@@ -52,20 +57,52 @@ void SpeciesFractions::checkConstants() const {
     }
 }
 
-void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
-    checkConstants();
+double SpeciesFractions::powersAndDenominator(double pH, std::span<double> out) const {
     const std::size_t n = betas_.size() - 1;
     const double h = std::pow(10.0, -pH);
-    // out[k] holds h^k until the denominator is known.
     double denominator = 1.0;
     for (std::size_t k = 1; k <= n; ++k) {
         out[k] = std::pow(h, static_cast<double>(k));
         denominator = denominator + betas_[k] * out[k];
     }
-    const double f0 = 1.0 / denominator;
+    return denominator;
+}
+
+void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
+    checkConstants();
+    // out[k] holds h^k until the denominator is known.
+    const double f0 = 1.0 / powersAndDenominator(pH, out);
     out[0] = f0;
-    for (std::size_t k = 1; k <= n; ++k) {
+    for (std::size_t k = 1; k < betas_.size(); ++k) {
         out[k] = (f0 * betas_[k]) * out[k];
+    }
+}
+
+void SpeciesFractions::evaluateScaled(double pH, std::span<double> out) const {
+    checkConstants();
+    const double denominator = powersAndDenominator(pH, out);
+    if (std::isfinite(denominator)) {
+        const double f0 = 1.0 / denominator;
+        out[0] = f0;
+        for (std::size_t k = 1; k < betas_.size(); ++k) {
+            out[k] = (f0 * betas_[k]) * out[k];
+        }
+        return;
+    }
+    // Term k is 10^(S_k - k pH); dividing every term by the largest keeps them all within
+    // [0, 1], and the largest exactly 1, whatever the pH.
+    double largest = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < betas_.size(); ++k) {
+        out[k] = exponents_[k] - static_cast<double>(k) * pH;
+        largest = std::max(largest, out[k]);
+    }
+    double sum = 0.0;
+    for (std::size_t k = 0; k < betas_.size(); ++k) {
+        out[k] = std::pow(10.0, out[k] - largest);
+        sum += out[k];
+    }
+    for (std::size_t k = 0; k < betas_.size(); ++k) {
+        out[k] /= sum;
     }
 }
 

@@ -34,8 +34,17 @@ public:
     void evaluate(double pH, std::span<double> out) const;
     std::vector<double> evaluate(double pH) const;
 
+    // The same fractions, also where the sum of the terms leaves the double range (a pH far
+    // below the pKa values, where evaluate gives zeros or NaN): there every term is scaled by
+    // the largest before summing. Bit for bit evaluate wherever evaluate's sum is finite.
+    void evaluateScaled(double pH, std::span<double> out) const;
+
 private:
+    // Writes h^k into out[1..n] and returns 1 + sum beta_k h^k.
+    double powersAndDenominator(double pH, std::span<double> out) const;
+
     std::vector<double> betas_;       // betas_[k] is the constant of k protons; betas_[0] = 1
+    std::vector<double> exponents_;   // log10 of betas_[k], the pKa sum it is the power of
     std::optional<Failure> overflow_; // raised by the first evaluation, as a literal one would
 };
 

@@ -8,6 +8,19 @@
 
 namespace corvane {
 
+// The length and points of a grid without laying it out, for callers that stream its rows
+// and so need no bound: point(k) carries the same bits as phGrid's k-th point.
+struct GridPlan {
+    double ini = 0;
+    double step = 0;
+    std::size_t count = 0;
+
+    double point(std::size_t k) const;
+};
+
+// As phGrid, less the maxGridPoints bound.
+GridPlan planGrid(double ini, double fin, double step);
+
 // Rows are held in memory, so a grid is bounded; a step of 1e-12 would otherwise freeze
 // the program and then exhaust memory.
 inline constexpr std::size_t maxGridPoints = 1'000'000;
@@ -16,9 +29,5 @@ inline constexpr std::size_t maxGridPoints = 1'000'000;
 // between distinct ends, and with Length for a length that is not a number, lies beyond the
 // 64-bit range, or exceeds maxGridPoints (checked before any memory is taken).
 std::vector<double> phGrid(double ini, double fin, double step);
-
-// The number of points phGrid(ini, fin, step) lays, failing the same way, without taking the
-// memory for them: a caller can refuse a request that is too long for it before computing.
-std::size_t phGridLength(double ini, double fin, double step);
 
 } // namespace corvane

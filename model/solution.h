@@ -51,10 +51,10 @@ struct ComponentSpeciation {
 };
 
 struct Equilibrium {
-    double pH = 0;            // -log10 a(H+); -log10 [H+] when ideal
-    double hydrogen = 0;      // [H+], mol/L
-    double hydroxide = 0;     // [OH-], mol/L
-    double ionicStrength = 0; // mol/L, reported in both models
+    double pH = 0;                               // -log10 a(H+); -log10 [H+] when ideal
+    double hydrogen = 0;                         // [H+], mol/L
+    double hydroxide = 0;                        // [OH-], mol/L
+    double ionicStrength = 0;                    // mol/L, reported in both models
     std::vector<ComponentSpeciation> components; // in the order of Solution::acids
     // The last bracket of the root finder, in pH: it holds the sign change of the balance.
     double bracketLow = 0;

@@ -14,8 +14,8 @@ namespace corvane {
 enum class Titrant { StrongBase, StrongAcid };
 
 struct TitrationSetup {
-    Solution sample;                 // may hold strong base or acid already (a salt)
-    double sampleVolume = 0;         // V0, mL
+    Solution sample;         // may hold strong base or acid already (a salt)
+    double sampleVolume = 0; // V0, mL
     Titrant titrant = Titrant::StrongBase;
     double titrantConcentration = 0; // C_T, mol/L
 };
@@ -36,7 +36,7 @@ std::vector<double> volumeSteps(double finalVolume, double step);
 struct TitrationPoint {
     double volume = 0; // mL of titrant added
     double pH = 0;
-    double slope = 0;  // dpH/dV, pH units per mL
+    double slope = 0; // dpH/dV, pH units per mL
 };
 
 // pH at every volume (solved at each point), with dpH/dV from the curve's neighbours.
@@ -51,7 +51,12 @@ double titrantVolumeAt(const TitrationSetup& setup, double pH);
 struct EquivalencePoint {
     double volume = 0; // mL
     double pH = 0;
-    int protons = 0;   // protons added or removed per acid molecule; 0 when found from the curve
+    // For one acid, the protons per molecule the acid holds fewer than its fully protonated
+    // form (base titrant) or more than its fully deprotonated form (acid titrant); at a
+    // half-way point, the proton being taken or given. 0 where the sample's own strong acid
+    // or base is used up, and for the points found from the curve.
+    int protons = 0;
+    bool fromCurve = false; // a steepest point of the curve rather than a stoichiometric one
 };
 
 struct Equivalences {
@@ -60,8 +65,10 @@ struct Equivalences {
 };
 
 // For one acid component: every V_eq = k C V0 / C_T, shifted by what the sample held, that
-// lies within the curve's volumes, with its pH, and the half-way points. For a mixture: the
-// local maxima of dpH/dV along the curve.
+// lies within the curve's volumes (after the first drop of titrant), with its pH, and the
+// half-way points (where pH = pKa for a weak acid). For a mixture: the local maxima of
+// |dpH/dV| along the curve, each refined by the parabola through it and its neighbours, and
+// the points half-way between consecutive ones.
 Equivalences equivalencePoints(const TitrationSetup& setup, std::span<const TitrationPoint> curve);
 
 } // namespace corvane

@@ -1,0 +1,116 @@
+#include "ph_command.h"
+
+#include "checked_output.h"
+#include "format_option.h"
+#include "number_text.h"
+#include "output_format.h"
+#include "text_table.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+namespace corvane::cli {
+
+namespace {
+
+std::string signedCharge(int charge) {
+    return (charge > 0 ? "+" : "") + std::to_string(charge);
+}
+
+std::string textReport(const Solution& solution, const Equilibrium& result) {
+    TextTable summary({"pH", fixedText(result.pH, 4)});
+    summary.addRow({"[H+]", scientificText(result.hydrogen, 4) + " mol/L"});
+    summary.addRow({"[OH-]", scientificText(result.hydroxide, 4) + " mol/L"});
+    summary.addRow({"ionic strength", scientificText(result.ionicStrength, 4) + " mol/L"});
+    summary.addRow({"activities", solution.activity == ActivityModel::Davies ? "Davies" : "ideal"});
+    std::string text = summary.text();
+
+    for (std::size_t i = 0; i < solution.acids.size(); ++i) {
+        const AcidComponent& acid = solution.acids[i];
+        const ComponentSpeciation& species = result.components[i];
+        text += "\nacid " + std::to_string(i + 1) + "  " + acidSummary(acid) + '\n';
+        TextTable table({"protons", "charge", "concentration (mol/L)", "fraction"});
+        for (std::size_t k = 0; k < species.fractions.size(); ++k) {
+            table.addRow({std::to_string(k), signedCharge(acid.speciesCharge(k)),
+                          scientificText(species.concentrations[k], 4),
+                          scientificText(species.fractions[k], 4)});
+        }
+        text += table.text("  ");
+    }
+    return text;
+}
+
+std::string csvReport(const Solution& solution, const Equilibrium& result) {
+    std::string text = "pH,ionic_strength,acid,protons,charge,concentration,fraction\n";
+    for (std::size_t i = 0; i < solution.acids.size(); ++i) {
+        const ComponentSpeciation& species = result.components[i];
+        for (std::size_t k = 0; k < species.fractions.size(); ++k) {
+            text += shortestText(result.pH) + ',' + shortestText(result.ionicStrength) + ',' +
+                    std::to_string(i + 1) + ',' + std::to_string(k) + ',' +
+                    std::to_string(solution.acids[i].speciesCharge(k)) + ',' +
+                    shortestText(species.concentrations[k]) + ',' +
+                    shortestText(species.fractions[k]) + '\n';
+        }
+    }
+    return text;
+}
+
+std::string jsonReport(const Solution& solution, const Equilibrium& result) {
+    nlohmann::ordered_json acids = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < solution.acids.size(); ++i) {
+        const AcidComponent& acid = solution.acids[i];
+        const ComponentSpeciation& speciation = result.components[i];
+        nlohmann::ordered_json species = nlohmann::ordered_json::array();
+        for (std::size_t k = 0; k < speciation.fractions.size(); ++k) {
+            species.push_back({{"protons", k},
+                               {"charge", acid.speciesCharge(k)},
+                               {"concentration", speciation.concentrations[k]},
+                               {"fraction", speciation.fractions[k]}});
+        }
+        acids.push_back({{"pKa", acid.pks},
+                         {"charge", acid.charge},
+                         {"concentration", acid.concentration},
+                         {"species", species}});
+    }
+    const nlohmann::ordered_json document = {
+        {"pH", result.pH},
+        {"hydrogen", result.hydrogen},
+        {"hydroxide", result.hydroxide},
+        {"ionicStrength", result.ionicStrength},
+        {"activities", solution.activity == ActivityModel::Davies ? "davies" : "ideal"},
+        {"acids", acids}};
+    return document.dump(2) + '\n';
+}
+
+} // namespace
+
+CLI::App* addPhCommand(CLI::App& calculator, PhArguments& arguments) {
+    CLI::App* command = calculator.add_subcommand(
+        "ph", "The pH of a solution and the concentration of every species");
+    command->footer("\nExample: corvane-calc ph --acid 2.15,7.2,12.35@0.1 --strong-base 0.1");
+    addSolutionOptions(*command, arguments.solution, true);
+    addFormatOption(*command, arguments.format);
+    return command;
+}
+
+void runPh(const PhArguments& arguments, std::ostream& out) {
+    const Solution solution = solutionArgument(arguments.solution);
+    const Equilibrium result = equilibrate(solution);
+    std::string report;
+    switch (formatNamed(arguments.format)) {
+    case OutputFormat::Text:
+        report = textReport(solution, result);
+        break;
+    case OutputFormat::Csv:
+        report = csvReport(solution, result);
+        break;
+    case OutputFormat::Json:
+        report = jsonReport(solution, result);
+        break;
+    }
+    CheckedOutput output(out);
+    output.write(report);
+    output.flush();
+}
+
+} // namespace corvane::cli

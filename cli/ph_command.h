@@ -1,0 +1,25 @@
+#pragma once
+// `corvane-calc ph`: the pH of a solution, its ionic strength, and every species'
+// concentration and fraction.
+
+#include "solution_options.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct PhArguments {
+    SolutionArguments solution;
+    std::string format = "text";
+};
+
+CLI::App* addPhCommand(CLI::App& calculator, PhArguments& arguments);
+
+void runPh(const PhArguments& arguments, std::ostream& out);
+
+} // namespace corvane::cli

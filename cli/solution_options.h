@@ -1,0 +1,33 @@
+#pragma once
+// The options that describe a solution, shared by `ph`, `titrate` and `buffer`: acid
+// components, strong base, strong acid, pKw and the activity model.
+
+#include "solution.h"
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct SolutionArguments {
+    std::vector<std::string> acids; // PKAS@CONCENTRATION[:CHARGE] each
+    std::string strongBase = "0";
+    std::string strongAcid = "0";
+    std::string pKw = "14";
+    bool davies = false;
+};
+
+// `withActivities` adds --davies.
+void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool withActivities);
+
+// Fails with a UsageError for a text that cannot be read; the chemistry checks the values.
+Solution solutionArgument(const SolutionArguments& arguments);
+
+// "pKa 2.15, 7.2, 12.35  charge 0  0.1 mol/L": an acid component as the text forms show it.
+std::string acidSummary(const AcidComponent& acid);
+
+} // namespace corvane::cli

@@ -1,0 +1,144 @@
+#include "solution.h"
+
+#include "charge_balance.h"
+#include "davies.h"
+#include "failure.h"
+#include "number_text.h"
+#include "ph_root.h"
+
+#include <cmath>
+#include <string>
+
+namespace corvane {
+
+int AcidComponent::speciesCharge(std::size_t protons) const {
+    return charge - static_cast<int>(protonCount()) + static_cast<int>(protons);
+}
+
+namespace {
+
+std::string acidName(std::size_t index) {
+    return "acid " + std::to_string(index + 1);
+}
+
+void checkFinite(double value, const std::string& name) {
+    if (!std::isfinite(value)) {
+        throw Failure(FailureKind::Value,
+                      name + " must be a finite number, not " + shortestText(value));
+    }
+}
+
+void checkAcid(const AcidComponent& acid, const std::string& name) {
+    for (std::size_t j = 0; j < acid.pks.size(); ++j) {
+        checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
+    }
+    if (acid.charge < -maxCharge || acid.charge > maxCharge) {
+        throw Failure(FailureKind::Value, "the charge of " + name + ", " +
+                                              std::to_string(acid.charge) + ", is outside -" +
+                                              std::to_string(maxCharge) + " ... +" +
+                                              std::to_string(maxCharge));
+    }
+    checkFinite(acid.concentration, "the concentration of " + name);
+    if (!(acid.concentration > 0)) {
+        throw Failure(FailureKind::Value, "the concentration of " + name + ", " +
+                                              shortestText(acid.concentration) +
+                                              " mol/L, is not positive");
+    }
+    try {
+        SpeciesFractions(acid.pks).checkConstants();
+    } catch (const Failure& failure) {
+        throw Failure(failure.kind(), name + ": " + failure.message());
+    }
+}
+
+void checkStrong(double concentration, const std::string& name) {
+    checkFinite(concentration, "the " + name + " concentration");
+    if (concentration < 0) {
+        throw Failure(FailureKind::Value, "the " + name + " concentration, " +
+                                              shortestText(concentration) + " mol/L, is negative");
+    }
+}
+
+// Where to look for the root first: water's neutral point, wide enough to take in a strong
+// acid or base of a few mol/L.
+constexpr double neutralHalfWidth = 9;
+
+Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
+    Equilibrium result;
+    result.pH = root.pH;
+    result.bracketLow = root.low;
+    result.bracketHigh = root.high;
+    result.hydrogen = balance.hydrogen(root.pH);
+    result.hydroxide = balance.hydroxide(root.pH);
+    result.ionicStrength = balance.ionicStrength(root.pH);
+    result.components = balance.speciation(root.pH);
+    return result;
+}
+
+// Each pass solves the balance with the activity coefficients of the last ionic strength
+// and recomputes the ionic strength from the concentrations it gives. The coefficients
+// depend weakly on I, so in Davies' range the passes settle in a handful of steps.
+constexpr int maxDaviesPasses = 100;
+
+ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
+    try {
+        return ChargeBalance(solution, daviesLogGamma(1, ionicStrength));
+    } catch (const Failure& failure) {
+        // Davies' equation turns upwards beyond I of about 0.5 mol/L; far beyond it the
+        // coefficients grow without bound.
+        throw Failure(failure.kind(), "at an ionic strength of " + shortestText(ionicStrength) +
+                                          " mol/L, far outside the range of Davies' equation, " +
+                                          failure.message());
+    }
+}
+constexpr double daviesTolerance = 1e-13;
+
+Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal) {
+    double strength = ideal.ionicStrength;
+    double guess = ideal.pH;
+    for (int pass = 0; pass < maxDaviesPasses; ++pass) {
+        ChargeBalance balance = mixedBalance(solution, strength);
+        const PhRoot root = solvePh(balance, guess, 1);
+        Equilibrium result = equilibriumAt(balance, root);
+        if (!std::isfinite(result.ionicStrength)) {
+            break;
+        }
+        if (std::fabs(result.ionicStrength - strength) <= daviesTolerance * result.ionicStrength) {
+            return result;
+        }
+        strength = result.ionicStrength;
+        guess = root.pH;
+    }
+    throw Failure(FailureKind::Range,
+                  "the ionic strength did not settle within " + std::to_string(maxDaviesPasses) +
+                      " passes of Davies' equation (last " + shortestText(strength) + " mol/L)");
+}
+
+} // namespace
+
+void checkSolution(const Solution& solution) {
+    for (std::size_t i = 0; i < solution.acids.size(); ++i) {
+        checkAcid(solution.acids[i], acidName(i));
+    }
+    checkStrong(solution.strongBase, "strong base");
+    checkStrong(solution.strongAcid, "strong acid");
+    checkFinite(solution.pKw, "pKw");
+}
+
+Equilibrium equilibrate(const Solution& solution) {
+    checkSolution(solution);
+    ChargeBalance balance(solution);
+    const Equilibrium ideal =
+        equilibriumAt(balance, solvePh(balance, solution.pKw / 2, neutralHalfWidth));
+    if (solution.activity == ActivityModel::Ideal) {
+        return ideal;
+    }
+    return equilibrateDavies(solution, ideal);
+}
+
+double chargeBalance(const Solution& solution, double pH) {
+    checkSolution(solution);
+    return ChargeBalance(solution).sides(pH).difference();
+}
+
+} // namespace corvane
