@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::vector<double>> grid;
     if (const std::optional<PhEnds> ends = requestedRange(form)) {
         try {
-            if (corvane::phGridLength(ends->ini, ends->fin, ends->step) > largestGridTried) {
+            if (corvane::planGrid(ends->ini, ends->fin, ends->step).count > largestGridTried) {
                 return -1; // slow and no new path: the bound is the grid's own test
             }
             grid = corvane::phGrid(ends->ini, ends->fin, ends->step);
