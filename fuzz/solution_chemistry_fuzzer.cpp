@@ -35,7 +35,7 @@ std::string described;
     std::abort();
 }
 
-void expect(bool holds, const std::string& what) {
+void expect(bool holds, const char* what) {
     if (!holds) {
         fault(what);
     }
@@ -102,14 +102,16 @@ void checkEquilibrium(const corvane::Solution& solution, const corvane::Equilibr
                "one fraction and concentration per species");
         double sum = 0.0;
         for (std::size_t k = 0; k < species; ++k) {
-            expect(isFraction(c.fractions[k]),
-                   "fraction " + corvane::shortestText(c.fractions[k]) + " outside [0, 1]");
+            if (!isFraction(c.fractions[k])) {
+                fault("fraction " + corvane::shortestText(c.fractions[k]) + " outside [0, 1]");
+            }
             expect(std::isfinite(c.concentrations[k]) && c.concentrations[k] >= 0.0,
                    "a species concentration not finite and non-negative");
             sum += c.fractions[k];
         }
-        expect(std::fabs(sum - 1.0) <= 1e-9,
-               "fractions of an acid add up to " + std::to_string(sum));
+        if (!(std::fabs(sum - 1.0) <= 1e-9)) {
+            fault("fractions of an acid add up to " + corvane::shortestText(sum));
+        }
     }
     if (solution.activity == corvane::ActivityModel::Ideal) {
         expect(e.bracketLow <= e.pH && e.pH <= e.bracketHigh, "the pH lies outside its bracket");
@@ -128,18 +130,27 @@ void fuzzTitration(FuzzedDataProvider& input, const corvane::Solution& sample) {
     try {
         const double finalVolume = magnitudeOrAny(input, -1.0, 3.0);
         if (input.ConsumeBool()) {
-            volumes = corvane::volumeGrid(
-                finalVolume, input.ConsumeIntegralInRange<std::size_t>(0, largestCurveTried));
+            const auto points = input.ConsumeIntegralInRange<std::size_t>(0, largestCurveTried);
+            described += "volume grid to " + corvane::shortestText(finalVolume) + " mL in " +
+                         std::to_string(points) + " points\n";
+            volumes = corvane::volumeGrid(finalVolume, points);
         } else {
             // Any step: a tiny one must be refused, not fill the memory.
-            volumes = corvane::volumeSteps(finalVolume, magnitudeOrAny(input, -3.0, 3.0));
+            const double step = magnitudeOrAny(input, -3.0, 3.0);
+            described += "volume steps to " + corvane::shortestText(finalVolume) + " mL by " +
+                         corvane::shortestText(step) + " mL\n";
+            volumes = corvane::volumeSteps(finalVolume, step);
         }
     } catch (const corvane::Failure&) {
         return;
     }
     for (std::size_t k = 0; k < volumes.size(); ++k) {
         expect(std::isfinite(volumes[k]) && volumes[k] >= 0.0, "a volume not finite");
-        expect(k == 0 || volumes[k] > volumes[k - 1], "volumes not rising");
+        // Subnormal final volumes round neighbours together; the curve refuses those.
+        if (k > 0 && volumes[k] < volumes[k - 1]) {
+            fault("volume " + std::to_string(k) + ", " + corvane::shortestText(volumes[k]) +
+                  " mL, below the one before");
+        }
     }
     if (volumes.size() > largestCurveTried) {
         return;
@@ -161,10 +172,11 @@ void fuzzTitration(FuzzedDataProvider& input, const corvane::Solution& sample) {
     expect(curve.size() == volumes.size(), "one curve point per volume");
     for (std::size_t k = 0; k < curve.size(); ++k) {
         expect(curve[k].volume == volumes[k], "a curve point at another volume");
-        expect(std::isfinite(curve[k].pH) && std::isfinite(curve[k].slope),
-               "curve point at " + corvane::shortestText(curve[k].volume) + " mL: pH " +
-                   corvane::shortestText(curve[k].pH) + ", slope " +
-                   corvane::shortestText(curve[k].slope));
+        if (!std::isfinite(curve[k].pH) || !std::isfinite(curve[k].slope)) {
+            fault("curve point at " + corvane::shortestText(curve[k].volume) + " mL: pH " +
+                  corvane::shortestText(curve[k].pH) + ", slope " +
+                  corvane::shortestText(curve[k].slope));
+        }
     }
 
     try {

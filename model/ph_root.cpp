@@ -24,9 +24,13 @@ constexpr std::uintmax_t maxEvaluations = 400;
 // The sign of the balance with its size scaled into (-1, 1): the interpolation steps of
 // TOMS 748 converge in a few steps on this sigmoid where the raw difference, exponential in
 // the pH, would need many bisections first.
+// Both sides are halved first: near the top of the double range their sum would overflow,
+// and the quotient would come out as a zero, claiming a root where there is none.
 double scaledBalance(ChargeBalance& balance, double pH) {
     const BalanceSides sides = balance.sides(pH);
-    const double scaled = sides.difference() / (sides.positive + sides.negative);
+    const double positive = sides.positive / 2;
+    const double negative = sides.negative / 2;
+    const double scaled = (positive - negative) / (positive + negative);
     if (std::isnan(scaled)) {
         throw Failure(FailureKind::Range,
                       "the charge balance is not a number at pH " + shortestText(pH));
