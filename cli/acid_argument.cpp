@@ -16,7 +16,8 @@ UsageError malformed(std::string_view option, std::string_view text, std::string
 }
 
 int chargeArgument(std::string_view option, std::string_view whole, std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
+    // from_chars takes a minus sign only; a plus sign must be followed by a digit.
+    if (text.size() > 1 && text.front() == '+' && text[1] >= '0' && text[1] <= '9') {
         text.remove_prefix(1);
     }
     int charge = 0;

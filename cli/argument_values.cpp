@@ -4,6 +4,7 @@
 #include "number_parsing.h"
 #include "usage_error.h"
 
+#include <charconv>
 #include <string>
 
 namespace corvane::cli {
@@ -33,6 +34,16 @@ std::vector<double> pkaArgument(std::string_view option, std::string_view text) 
         }
         text.remove_prefix(comma + 1);
     }
+}
+
+std::size_t countArgument(std::string_view option, std::string_view text) {
+    std::size_t count = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
+        throw UsageError(std::string(option) + ": \"" + std::string(text) +
+                         "\" is not a whole number of 0 or more");
+    }
+    return count;
 }
 
 } // namespace corvane::cli

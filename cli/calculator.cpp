@@ -1,8 +1,10 @@
 #include "calculator.h"
 
+#include "buffer_command.h"
 #include "failure.h"
 #include "fractions_command.h"
 #include "ph_command.h"
+#include "titrate_command.h"
 #include "usage_error.h"
 
 #include <CLI/CLI.hpp>
@@ -33,6 +35,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
     PhArguments ph;
     const CLI::App* phCommand = addPhCommand(calculator, ph);
+    TitrateArguments titrate;
+    const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
+    BufferArguments buffer;
+    const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -58,6 +64,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runFractions(fractions, out);
     } else if (phCommand->parsed()) {
         runPh(ph, out);
+    } else if (titrateCommand->parsed()) {
+        runTitrate(titrate, out);
+    } else if (bufferCommand->parsed()) {
+        runBuffer(buffer, out);
     }
     return exitSuccess;
 }

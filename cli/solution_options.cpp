@@ -43,7 +43,7 @@ Solution solutionArgument(const SolutionArguments& arguments) {
 }
 
 std::string acidSummary(const AcidComponent& acid) {
-    std::string text = "pKa";
+    std::string text = acid.pks.empty() ? "no pKa" : "pKa";
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
         text += j == 0 ? " " : ", ";
         text += shortestText(acid.pks[j]);

@@ -13,11 +13,11 @@ namespace {
 // pKa values of `acid` as mixed constants when singly charged ions have log10 gamma = L:
 // the step that binds the K-th proton turns charge z_K - 1 into z_K, so its pKa shifts by
 // L ((z_K - 1)^2 - z_K^2) = L (1 - 2 z_K).
-std::vector<double> mixedPks(const AcidComponent& acid, double logGammaOne) {
-    std::vector<double> pks = acid.pks;
+SpeciesFractions mixedFractions(const AcidComponent& acid, double logGammaOne) {
     if (logGammaOne == 0.0) {
-        return pks;
+        return SpeciesFractions(acid.pks);
     }
+    std::vector<double> pks = acid.pks;
     const std::size_t n = pks.size();
     for (std::size_t i = 0; i < n; ++i) {
         // pks[i] is pKa_(i+1): it takes the fully protonated form's (i+1)-th proton off,
@@ -25,7 +25,7 @@ std::vector<double> mixedPks(const AcidComponent& acid, double logGammaOne) {
         const int charge = acid.speciesCharge(n - i);
         pks[i] += logGammaOne * (1 - 2 * charge);
     }
-    return pks;
+    return SpeciesFractions(pks);
 }
 
 } // namespace
@@ -37,8 +37,8 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
     std::size_t species = 0;
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const AcidComponent& acid = solution.acids[i];
-        components_.push_back({SpeciesFractions(mixedPks(acid, logGammaOne)), acid.speciesCharge(0),
-                               acid.concentration});
+        components_.push_back(
+            {mixedFractions(acid, logGammaOne), acid.speciesCharge(0), acid.concentration, 0});
         try {
             components_.back().fractions.checkConstants();
         } catch (const Failure& failure) {
@@ -48,6 +48,24 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
         species = std::max(species, acid.pks.size() + 1);
     }
     scratch_.resize(species);
+    chooseReferences();
+}
+
+void ChargeBalance::chooseReferences() {
+    // Start from every acid fully deprotonated, then give each acid, in turn, the whole
+    // number of protons that best cancels the excess left so far.
+    double excess = strongBase_ - strongAcid_;
+    for (const Component& component : components_) {
+        excess += component.concentration * component.lowestCharge;
+    }
+    for (Component& component : components_) {
+        const double protons = std::round(-excess / component.concentration);
+        const double most = static_cast<double>(component.fractions.speciesCount() - 1);
+        // Written so that a NaN excess (concentrations near the double's limit) takes 0.
+        component.reference = static_cast<int>(protons > most ? most : protons > 0 ? protons : 0);
+        excess += component.concentration * component.reference;
+    }
+    referenceExcess_ = excess;
 }
 
 void ChargeBalance::setConcentrations(const Solution& solution) {
@@ -56,6 +74,7 @@ void ChargeBalance::setConcentrations(const Solution& solution) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i].concentration = solution.acids[i].concentration;
     }
+    chooseReferences();
 }
 
 double ChargeBalance::hydrogen(double pH) const {
@@ -73,35 +92,34 @@ std::span<const double> ChargeBalance::fractionsOf(const Component& component, d
 }
 
 BalanceSides ChargeBalance::sides(double pH) {
-    BalanceSides sides{hydrogen(pH) + strongBase_, hydroxide(pH) + strongAcid_};
+    BalanceSides sides{hydrogen(pH) + std::max(referenceExcess_, 0.0),
+                       hydroxide(pH) + std::max(-referenceExcess_, 0.0)};
     for (const Component& component : components_) {
         const std::span<const double> alpha = fractionsOf(component, pH);
-        double positive = 0.0;
-        double negative = 0.0;
+        double above = 0.0;
+        double below = 0.0;
         for (std::size_t k = 0; k < alpha.size(); ++k) {
-            const int charge = component.lowestCharge + static_cast<int>(k);
-            if (charge > 0) {
-                positive += charge * alpha[k];
-            } else if (charge < 0) {
-                negative -= charge * alpha[k];
+            const int protons = static_cast<int>(k) - component.reference;
+            if (protons > 0) {
+                above += protons * alpha[k];
+            } else if (protons < 0) {
+                below -= protons * alpha[k];
             }
         }
-        sides.positive += component.concentration * positive;
-        sides.negative += component.concentration * negative;
+        sides.positive += component.concentration * above;
+        sides.negative += component.concentration * below;
     }
     return sides;
 }
 
-double ChargeBalance::ionicStrength(double pH) {
+double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciation> species) const {
     double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
-    for (const Component& component : components_) {
-        const std::span<const double> alpha = fractionsOf(component, pH);
-        double squares = 0.0;
-        for (std::size_t k = 0; k < alpha.size(); ++k) {
-            const int charge = component.lowestCharge + static_cast<int>(k);
-            squares += charge * charge * alpha[k];
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        const std::vector<double>& concentrations = species[i].concentrations;
+        for (std::size_t k = 0; k < concentrations.size(); ++k) {
+            const int charge = components_[i].lowestCharge + static_cast<int>(k);
+            sum += charge * charge * concentrations[k];
         }
-        sum += component.concentration * squares;
     }
     return sum / 2;
 }

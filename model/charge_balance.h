@@ -17,10 +17,18 @@
 namespace corvane {
 
 // The charge balance split into its two sides, mol/L of charge: both are positive, and the
-// pH is where they are equal.
+// pH is where they are equal. The split is the proton condition: each acid has a reference
+// species of r protons, chosen so the reference species and the strong ions nearly cancel,
+// and with z_K = (z - n + r) + (K - r),
+//   balance = [H+] - [OH-] + E + sum_i C_i sum_K (K - r_i) alpha_iK,
+//   E = C_B - C_S + sum_i C_i (z_i - n_i + r_i).
+// Species above their reference count on the positive side, those below on the negative
+// one. Large terms that cancel (Na+ against acetate in sodium acetate) are thereby not
+// summed, so [H+] and [OH-] are not rounded away against them, and the balance runs
+// smoothly enough in the pH for the root finder to need few steps.
 struct BalanceSides {
-    double positive = 0; // [H+] + C_B + the positively charged acid species
-    double negative = 0; // [OH-] + C_S + the negatively charged acid species
+    double positive = 0; // [H+] + (E if > 0) + species above their reference
+    double negative = 0; // [OH-] + (-E if > 0) + species below their reference
 
     double difference() const { return positive - negative; }
 };
@@ -38,16 +46,19 @@ public:
     BalanceSides sides(double pH);
     double hydrogen(double pH) const;
     double hydroxide(double pH) const;
-    double ionicStrength(double pH);
     // Fractions and concentrations of every species of every acid.
     std::vector<ComponentSpeciation> speciation(double pH);
+    // Half the sum of c z^2 over every ion, with `species` the speciation at `pH`.
+    double ionicStrength(double pH, std::span<const ComponentSpeciation> species) const;
 
 private:
     struct Component {
         SpeciesFractions fractions;
         int lowestCharge; // of the species with no proton: z - n
         double concentration;
+        int reference; // protons of the reference species
     };
+    void chooseReferences();
     std::span<const double> fractionsOf(const Component& component, double pH);
 
     std::vector<Component> components_;
@@ -55,6 +66,7 @@ private:
     double strongAcid_ = 0;
     double pKw_ = 14;
     double logGammaOne_ = 0;
+    double referenceExcess_ = 0;  // E
     std::vector<double> scratch_; // one acid's fractions at a time
 };
 

@@ -21,16 +21,16 @@ constexpr double highestPh = 300;
 // to a few ulps takes well under this many.
 constexpr std::uintmax_t maxEvaluations = 400;
 
-// The sign of the balance with its size scaled into (-1, 1): the interpolation steps of
-// TOMS 748 converge in a few steps on this sigmoid where the raw difference, exponential in
-// the pH, would need many bisections first.
-// Both sides are halved first: near the top of the double range their sum would overflow,
-// and the quotient would come out as a zero, claiming a root where there is none.
+// The balance as log(positive / negative): it has the balance's sign, and it runs nearly
+// straight between the pKa values, where the raw difference is exponential in the pH, so
+// the interpolation steps of TOMS 748 converge in a few evaluations. Where the quotient
+// rounds to 1 the sign is taken from the difference, scaled into (-1, 1).
 double scaledBalance(ChargeBalance& balance, double pH) {
     const BalanceSides sides = balance.sides(pH);
-    const double positive = sides.positive / 2;
-    const double negative = sides.negative / 2;
-    const double scaled = (positive - negative) / (positive + negative);
+    double scaled = std::log(sides.positive / sides.negative);
+    if (scaled == 0) {
+        scaled = sides.difference() / (sides.positive + sides.negative);
+    }
     if (std::isnan(scaled)) {
         throw Failure(FailureKind::Range,
                       "the charge balance is not a number at pH " + shortestText(pH));
@@ -50,31 +50,28 @@ bool narrowEnough(double low, double high) {
     return high - low <= 4 * std::numeric_limits<double>::epsilon() * scale;
 }
 
-PhRoot solvePh(ChargeBalance& balance, double guess, double halfWidth) {
-    double low = std::max(guess - halfWidth, lowestPh);
-    double high = std::min(guess + halfWidth, highestPh);
-    double atLow = scaledBalance(balance, low);
-    double atHigh = scaledBalance(balance, high);
-    // The balance falls as the pH rises: walk each end outwards, doubling the step, until
-    // the sign changes between them. Both walks end at the limits within 64 doublings.
-    for (double step = halfWidth; atLow < 0; step *= 2) {
-        if (low == lowestPh) {
+PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
+    // The balance falls as the pH rises: walk from the guess towards the root, doubling the
+    // step, until the sign changes. The walk reaches a limit within 64 doublings at most.
+    double from = std::clamp(guess, lowestPh, highestPh);
+    double atFrom = scaledBalance(balance, from);
+    double to = from;
+    double atTo = atFrom;
+    const double direction = atFrom > 0 ? 1.0 : -1.0;
+    for (double step = firstStep; atFrom != 0 && atTo != 0 && (atTo > 0) == (atFrom > 0);
+         step *= 2) {
+        if (to == lowestPh || to == highestPh) {
             throw noRoot();
         }
-        high = low;
-        atHigh = atLow;
-        low = std::max(low - step, lowestPh);
-        atLow = scaledBalance(balance, low);
+        from = to;
+        atFrom = atTo;
+        to = std::clamp(from + direction * step, lowestPh, highestPh);
+        atTo = scaledBalance(balance, to);
     }
-    for (double step = halfWidth; atHigh > 0; step *= 2) {
-        if (high == highestPh) {
-            throw noRoot();
-        }
-        low = high;
-        atLow = atHigh;
-        high = std::min(high + step, highestPh);
-        atHigh = scaledBalance(balance, high);
-    }
+    double low = std::min(from, to);
+    double high = std::max(from, to);
+    double atLow = from < to ? atFrom : atTo;
+    double atHigh = from < to ? atTo : atFrom;
     if (atLow == 0) {
         return {low, low, low};
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The pH at which a charge balance holds, by TOMS 748 (Boost.Math) inside a bracket that is
-// widened until it holds the sign change.
+// The pH at which a charge balance holds, by TOMS 748 (Boost.Math) inside a bracket found by
+// walking from a guess until the sign of the balance changes.
 
 #include "charge_balance.h"
 
@@ -12,10 +12,10 @@ struct PhRoot {
     double high = 0; // and <= 0 here; high - low is a few ulps
 };
 
-// Searches outwards from [guess - halfWidth, guess + halfWidth]. Fails with Range when no pH
-// within the range of a double's powers of ten balances the charges, or when the balance is
-// not a number somewhere on the way.
-PhRoot solvePh(ChargeBalance& balance, double guess, double halfWidth);
+// Walks from `guess` towards the root by `firstStep` pH units, then twice that, and so on.
+// Fails with Range when no pH within the range of a double's powers of ten balances the
+// charges, or when the balance is not a number somewhere on the way.
+PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep);
 
 // True once [low, high] is at most four machine epsilons of the larger of |pH| and one pH
 // unit wide: a few ulps, and near pH 0 a few ulps of one pH unit (there a relative

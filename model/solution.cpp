@@ -3,6 +3,7 @@
 #include "charge_balance.h"
 #include "davies.h"
 #include "failure.h"
+#include "fractions_at_ph.h"
 #include "number_text.h"
 #include "ph_root.h"
 
@@ -44,10 +45,19 @@ void checkAcid(const AcidComponent& acid, const std::string& name) {
                                               shortestText(acid.concentration) +
                                               " mol/L, is not positive");
     }
-    try {
-        SpeciesFractions(acid.pks).checkConstants();
-    } catch (const Failure& failure) {
-        throw Failure(failure.kind(), name + ": " + failure.message());
+    // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
+    // beyond 10^300 can leave the double range, so only those are raised to a power.
+    const std::size_t n = acid.pks.size();
+    double sum = 0.0;
+    for (std::size_t k = 1; k <= n; ++k) {
+        sum = sum + acid.pks[n - k];
+        if (sum > 300) {
+            try {
+                cumulativeConstant(sum, k);
+            } catch (const Failure& failure) {
+                throw Failure(failure.kind(), name + ": " + failure.message());
+            }
+        }
     }
 }
 
@@ -59,9 +69,11 @@ void checkStrong(double concentration, const std::string& name) {
     }
 }
 
-// Where to look for the root first: water's neutral point, wide enough to take in a strong
-// acid or base of a few mol/L.
-constexpr double neutralHalfWidth = 9;
+// With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
+// 12 ... pH units: the bracket it ends on is at most as wide as the distance walked.
+constexpr double firstStepFromNeutral = 3;
+// Each Davies pass moves the pH by the change of log gamma1, a few tenths at most.
+constexpr double firstStepBetweenPasses = 0.25;
 
 Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     Equilibrium result;
@@ -70,8 +82,8 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     result.bracketHigh = root.high;
     result.hydrogen = balance.hydrogen(root.pH);
     result.hydroxide = balance.hydroxide(root.pH);
-    result.ionicStrength = balance.ionicStrength(root.pH);
     result.components = balance.speciation(root.pH);
+    result.ionicStrength = balance.ionicStrength(root.pH, result.components);
     return result;
 }
 
@@ -79,6 +91,7 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
 // and recomputes the ionic strength from the concentrations it gives. The coefficients
 // depend weakly on I, so in Davies' range the passes settle in a handful of steps.
 constexpr int maxDaviesPasses = 100;
+constexpr double daviesTolerance = 1e-13;
 
 ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
     try {
@@ -91,14 +104,13 @@ ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
                                           failure.message());
     }
 }
-constexpr double daviesTolerance = 1e-13;
 
 Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal) {
     double strength = ideal.ionicStrength;
     double guess = ideal.pH;
     for (int pass = 0; pass < maxDaviesPasses; ++pass) {
         ChargeBalance balance = mixedBalance(solution, strength);
-        const PhRoot root = solvePh(balance, guess, 1);
+        const PhRoot root = solvePh(balance, guess, firstStepBetweenPasses);
         Equilibrium result = equilibriumAt(balance, root);
         if (!std::isfinite(result.ionicStrength)) {
             break;
@@ -129,7 +141,7 @@ Equilibrium equilibrate(const Solution& solution) {
     checkSolution(solution);
     ChargeBalance balance(solution);
     const Equilibrium ideal =
-        equilibriumAt(balance, solvePh(balance, solution.pKw / 2, neutralHalfWidth));
+        equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
     // Concentrations near the top of the double range balance, but half the sum of c z^2
     // over every ion may not be a double any more.
     if (!std::isfinite(ideal.ionicStrength)) {

@@ -9,8 +9,16 @@
 // species' charge. The left side minus the right falls strictly as the pH rises, so the root
 // is bracketed and found by TOMS 748 (Boost.Math) to a bracket a few ulps wide.
 //
-// With Davies activities the pKa and pKw values are thermodynamic; the ionic strength counts
-// every ion and is iterated to convergence, and the pH reported is -log10 a(H+).
+// An acid brings no counter-ion of its own: with no strong acid or base beside it, it is the
+// neutral substance dissolved (glycine entered from H2Gly+ is the zwitterion, ammonium
+// entered as NH4+ is ammonia). A salt adds its counter-ion: NH4Cl is ammonium plus the same
+// concentration of strong acid, Na2HPO4 phosphoric acid plus twice its concentration of
+// strong base.
+//
+// With Davies activities (davies.h) the pKa and pKw values are thermodynamic; the ionic
+// strength counts every ion and is iterated to convergence, and the pH reported is
+// -log10 a(H+). Far outside Davies' range the iteration may fail to settle; that fails with
+// FailureKind::Range, naming the ionic strength.
 
 #include <cstddef>
 #include <vector>
@@ -56,17 +64,19 @@ struct Equilibrium {
     double hydroxide = 0;                        // [OH-], mol/L
     double ionicStrength = 0;                    // mol/L, reported in both models
     std::vector<ComponentSpeciation> components; // in the order of Solution::acids
-    // The last bracket of the root finder, in pH: it holds the sign change of the balance.
+    // The last bracket of the root finder, in pH: it holds the sign change of the balance and
+    // is at most 4 machine epsilons of the larger of |pH| and 1 wide.
     double bracketLow = 0;
     double bracketHigh = 0;
 };
 
 // The equilibrium of `solution`; checks it first (checkSolution). Never hangs: extreme
-// inputs give a finite answer or a Failure.
+// inputs give a finite answer or a Failure (Range when no pH a double can express balances
+// the charges, or when the activities do not settle).
 Equilibrium equilibrate(const Solution& solution);
 
 // Positive charge minus negative charge, mol/L, at `pH` with ideal activities: the function
-// whose root equilibrate finds when activities are ideal.
+// whose root equilibrate finds when activities are ideal. Checks the solution first.
 double chargeBalance(const Solution& solution, double pH);
 
 } // namespace corvane

@@ -90,8 +90,23 @@ double peakVolume(const TitrationPoint& a, const TitrationPoint& b, const Titrat
     return std::clamp(peak, a.volume, c.volume);
 }
 
+// The flask of a checked setup after a checked volume.
+Solution flaskAt(const TitrationSetup& setup, double volume) {
+    const double total = setup.sampleVolume + volume;
+    const double dilution = setup.sampleVolume / total;
+    const double added = setup.titrantConcentration * volume / total;
+    Solution mixture = setup.sample;
+    for (AcidComponent& acid : mixture.acids) {
+        acid.concentration *= dilution;
+    }
+    mixture.strongBase *= dilution;
+    mixture.strongAcid *= dilution;
+    (setup.titrant == Titrant::StrongBase ? mixture.strongBase : mixture.strongAcid) += added;
+    return mixture;
+}
+
 double phAt(const TitrationSetup& setup, double volume) {
-    return equilibrate(mixtureAt(setup, volume)).pH;
+    return equilibrate(flaskAt(setup, volume)).pH;
 }
 
 // The mixture's equivalence points: where the curve is steepest.
@@ -119,8 +134,9 @@ Equivalences steepestPoints(const TitrationSetup& setup, std::span<const Titrati
 double stoichiometricVolume(const TitrationSetup& setup, double k) {
     const Solution& sample = setup.sample;
     const double c = sample.acids.empty() ? 0.0 : sample.acids.front().concentration;
-    const double n = sample.acids.empty() ? 0.0 : double(sample.acids.front().protonCount());
-    const double z = sample.acids.empty() ? 0.0 : double(sample.acids.front().charge);
+    const double n =
+        sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().protonCount());
+    const double z = sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().charge);
     const double base = sample.strongBase - sample.strongAcid + z * c;
     const double equivalents =
         setup.titrant == Titrant::StrongBase ? k * c - base : base - (n - k) * c;
@@ -160,18 +176,9 @@ void checkTitration(const TitrationSetup& setup) {
 }
 
 Solution mixtureAt(const TitrationSetup& setup, double volume) {
+    checkTitration(setup);
     checkVolume(volume, "the titrant volume");
-    const double total = setup.sampleVolume + volume;
-    const double dilution = setup.sampleVolume / total;
-    const double added = setup.titrantConcentration * volume / total;
-    Solution mixture = setup.sample;
-    for (AcidComponent& acid : mixture.acids) {
-        acid.concentration *= dilution;
-    }
-    mixture.strongBase *= dilution;
-    mixture.strongAcid *= dilution;
-    (setup.titrant == Titrant::StrongBase ? mixture.strongBase : mixture.strongAcid) += added;
-    return mixture;
+    return flaskAt(setup, volume);
 }
 
 std::vector<double> volumeGrid(double finalVolume, std::size_t points) {
@@ -195,13 +202,17 @@ std::vector<double> volumeGrid(double finalVolume, std::size_t points) {
 std::vector<double> volumeSteps(double finalVolume, double step) {
     checkPositive(finalVolume, "the final volume", "mL");
     checkPositive(step, "the volume step", "mL");
-    // A billionth of a step of slack, so 0.1 mL steps to 50 mL end at 50 although 500 x 0.1
-    // is a little more than 50 in binary.
-    const std::size_t steps = gridLength(std::floor(finalVolume / step + 1e-9));
+    // A billionth of a step of slack, so 0.1 mL steps to 0.3 mL end at 0.3 although 0.3 / 0.1
+    // is a little less than 3 in binary, and 3 x 0.1 a little more than 0.3.
+    constexpr double slack = 1e-9;
+    const std::size_t steps = gridLength(std::floor(finalVolume / step + slack));
     std::vector<double> volumes;
     volumes.reserve(gridLength(static_cast<double>(steps) + 1));
     for (std::size_t i = 0; i <= steps; ++i) {
-        volumes.push_back(std::min(static_cast<double>(i) * step, finalVolume));
+        volumes.push_back(static_cast<double>(i) * step);
+    }
+    if (std::fabs(volumes.back() - finalVolume) <= slack * step) {
+        volumes.back() = finalVolume;
     }
     return volumes;
 }
@@ -217,11 +228,11 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
         // and each pH is looked for first near the one before it.
         ChargeBalance balance(setup.sample);
         double guess = setup.sample.pKw / 2;
-        double halfWidth = 9;
+        double firstStep = 3;
         for (double volume : volumes) {
-            balance.setConcentrations(mixtureAt(setup, volume));
-            guess = solvePh(balance, guess, halfWidth).pH;
-            halfWidth = 0.25;
+            balance.setConcentrations(flaskAt(setup, volume));
+            guess = solvePh(balance, guess, firstStep).pH;
+            firstStep = 0.25;
             curve.push_back({volume, guess, 0});
         }
     } else {

@@ -24,7 +24,8 @@ struct TitrationSetup {
 // that is not positive, NaN, or a sample that checkSolution refuses.
 void checkTitration(const TitrationSetup& setup);
 
-// The solution in the flask after `volume` mL of titrant.
+// The solution in the flask after `volume` mL of titrant. Fails as checkTitration does, and
+// with Value for a volume that is negative or not a number.
 Solution mixtureAt(const TitrationSetup& setup, double volume);
 
 // `points` volumes evenly from 0 to `finalVolume` (both included); fails for fewer than two
@@ -40,7 +41,10 @@ struct TitrationPoint {
     double slope = 0; // dpH/dV, pH units per mL
 };
 
-// pH at every volume (solved at each point), with dpH/dV from the curve's neighbours.
+// pH at every volume (solved at each point), with dpH/dV from the curve's neighbours
+// (central differences, one-sided at the ends, 0 for a curve of one point). Fails as
+// checkTitration does, with EmptyGrid for no volumes and with Value for a volume that is
+// negative, not a number or not above the one before it.
 std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
                                            std::span<const double> volumes);
 

@@ -70,11 +70,36 @@ INSTANTIATE_TEST_SUITE_P(
             "PicomolarAcidWithActivities", {{{4.76}, 0, 1e-12}}, ActivityModel::Davies, 7.0, 1e-4}),
     [](const auto& info) { return info.param.name; });
 
-// Three 10 M acids put the ionic strength near 930 mol/L, where Davies' coefficients for a
-// charge of 12 are 10^20000: the failure says so instead of looping or giving a pH.
-TEST(ExtremeInput, FarBeyondDaviesRangeFailsNamingTheIonicStrength) {
+// Inputs whose pH a double cannot hold fail clearly rather than searching on.
+TEST(ExtremeInput, BeyondThePhADoubleCanExpressFails) {
+    Solution base;
+    base.strongBase = 1e308; // pH 14 + 308
+    Solution water;
+    water.pKw = 1000; // pH 500
+    for (const Solution& s : {base, water}) {
+        try {
+            equilibrate(s);
+            ADD_FAILURE() << "gave a pH";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::Range);
+            EXPECT_NE(failure.message().find("balances the charges"), std::string::npos);
+        }
+    }
+}
+
+// Far outside Davies' range the activities either leave the double range or never settle;
+// either way the failure names the ionic strength instead of looping or giving a pH.
+struct BeyondDaviesCase {
+    std::string name;
+    std::vector<AcidComponent> acids;
+    std::string says;
+};
+
+class BeyondDavies : public ::testing::TestWithParam<BeyondDaviesCase> {};
+
+TEST_P(BeyondDavies, FailsNamingTheIonicStrength) {
     Solution solution;
-    solution.acids = {sixPks(-5, 10, -6), sixPks(20, 10, 6), {{4.76}, 0, 10}};
+    solution.acids = GetParam().acids;
     solution.activity = ActivityModel::Davies;
     try {
         equilibrate(solution);
@@ -82,9 +107,21 @@ TEST(ExtremeInput, FarBeyondDaviesRangeFailsNamingTheIonicStrength) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::Range);
         EXPECT_NE(failure.message().find("ionic strength"), std::string::npos);
-        EXPECT_NE(failure.message().find("Davies"), std::string::npos);
+        EXPECT_NE(failure.message().find(GetParam().says), std::string::npos) << failure.message();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BeyondDavies,
+    ::testing::Values(
+        // I near 930 mol/L, where the coefficients of charge 12 are 10^20000.
+        BeyondDaviesCase{"CoefficientsBeyondTheDoubleRange",
+                         {sixPks(-5, 10, -6), sixPks(20, 10, 6), {{4.76}, 0, 10}},
+                         "far outside the range of Davies' equation"},
+        // 30 M of a doubly charged acid: the passes do not settle, near I = 5.5 mol/L.
+        BeyondDaviesCase{
+            "IonicStrengthThatNeverSettles", {{{3, 4, 5, 6}, 2, 30}}, "did not settle"}),
+    [](const auto& info) { return info.param.name; });
 
 struct BeyondRangeCase {
     std::string name;

@@ -58,6 +58,17 @@ TEST(TitrationCurve, StrongAcidFollowsItsClosedForm) {
     }
 }
 
+// A curve of one point has its pH (half-way for acetic acid: 4.76045, worked out below for
+// the equivalence table) and no neighbours to take a slope from.
+TEST(TitrationCurve, OfOnePointHasNoSlope) {
+    const std::vector<double> volume{12.5};
+    const std::vector<TitrationPoint> curve =
+        titrationCurve(setup({acetic}, 25, base, 0.1), volume);
+    ASSERT_EQ(curve.size(), 1u);
+    EXPECT_NEAR(curve[0].pH, 4.76045, 1e-5);
+    EXPECT_EQ(curve[0].slope, 0.0);
+}
+
 // ---- pH(V) solved at each point and the closed form V(pH) are inverses --------------------
 
 struct InverseCase {
@@ -181,6 +192,22 @@ INSTANTIATE_TEST_SUITE_P(
             "HclWithNaoh", setup({}, 25, base, 0.1, 0, 0.1), 50, {{25, 7.0, 0}}, {}, 1e-6}),
     [](const auto& info) { return info.param.name; });
 
+// With activities, half-way to the equivalence point of 25 mL of 0.1 M acetic acid with
+// 0.1 M NaOH (12.5 mL: C = 0.0667, Cb = 0.0333 M), pH = pKa + log gamma1 + log([A-]/[HA]).
+// I = Cb + h = 0.0333577: log gamma1 = -0.509 (0.182641 / 1.182641 - 0.0100073) = -0.073514;
+// h = 10^-4.6871 / gamma1 = 2.44e-5 gives log((Cb + h) / (C - Cb - h)) = 6.35e-4:
+// pH = 4.76 - 0.073514 + 0.000635 = 4.687121.
+TEST(TitrationWithActivities, HalfWayPhIsThePkaShiftedByLogGamma) {
+    TitrationSetup s = setup({acetic}, 25, base, 0.1);
+    s.sample.activity = ActivityModel::Davies;
+    const std::vector<TitrationPoint> curve = titrationCurve(s, volumeGrid(50, 101));
+    const Equivalences points = equivalencePoints(s, curve);
+    ASSERT_EQ(points.halfEquivalence.size(), 1u);
+    EXPECT_NEAR(points.halfEquivalence[0].pH, 4.687121, 3e-6);
+    EXPECT_NEAR(curve[25].volume, 12.5, 1e-12);
+    EXPECT_EQ(curve[25].pH, points.halfEquivalence[0].pH);
+}
+
 // ---- A mixture: the steepest points of the curve -----------------------------------------
 //
 // 0.1 M each of an acid of pKa 3 and one of pKa 8 in 25 mL, with 0.1 M NaOH: the first is
@@ -229,10 +256,13 @@ TEST(VolumeSteps, EndAtTheLastStepNotBeyondTheFinalVolume) {
     }
     // 0 ... 999999 mL by 1 mL: exactly the largest grid allowed.
     EXPECT_EQ(volumeSteps(999999, 1).size(), maxGridPoints);
-    // 500 x 0.1 is 50 plus a little in binary; the grid still ends at 50.
-    const std::vector<double> tenths = volumeSteps(50, 0.1);
-    ASSERT_EQ(tenths.size(), 501u);
-    EXPECT_EQ(tenths.back(), 50.0);
+    // In binary 0.3 / 0.1 is a little less than 3 and 3 x 0.1 a little more than 0.3, and
+    // 3 x 0.3 a little less than 0.9: whole numbers of steps still end at the final volume.
+    const std::vector<double> tenths = volumeSteps(0.3, 0.1);
+    ASSERT_EQ(tenths.size(), 4u);
+    EXPECT_EQ(tenths.back(), 0.3);
+    EXPECT_EQ(volumeSteps(0.9, 0.3).back(), 0.9);
+    EXPECT_EQ(volumeSteps(50, 0.1).size(), 501u);
 }
 
 // 25 mL of 0.1 M acetic acid with 0.02 M NaOH, after 25 mL of 0.1 M NaOH: everything from
@@ -362,6 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EquivalenceOfNoCurve",
                     [] { equivalencePoints(setup({acetic}, 25, base, 0.1), {}); },
                     FailureKind::EmptyGrid, "curve"},
+        RefusedCase{"FlaskOfNoSample", [] { mixtureAt(setup({acetic}, 0, base, 0.1), 0); },
+                    FailureKind::Value, "sample volume"},
         RefusedCase{"FlaskAtNegativeVolume", [] { mixtureAt(setup({acetic}, 25, base, 0.1), -1); },
                     FailureKind::Value, "titrant volume"}),
     [](const auto& info) { return info.param.name; });

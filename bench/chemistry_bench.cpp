@@ -1,0 +1,81 @@
+// Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
+// and with Davies activities, and a titration curve of 1,001 points.
+
+#include "buffer_capacity.h"
+#include "solution.h"
+#include "titration.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+using corvane::AcidComponent;
+
+// EDTA (H6Y 2+), phosphoric acid and glycine (H2Gly+), with some NaOH and HCl.
+corvane::Solution threeAcids(corvane::ActivityModel activity) {
+    corvane::Solution s;
+    s.acids = {AcidComponent{{0.0, 1.5, 2.0, 2.66, 6.16, 10.24}, 2, 0.01},
+               AcidComponent{{2.15, 7.20, 12.35}, 0, 0.05}, AcidComponent{{2.34, 9.60}, 1, 0.02}};
+    s.strongBase = 0.08;
+    s.strongAcid = 0.01;
+    s.activity = activity;
+    return s;
+}
+
+void BM_SolutionPhThreeAcids(benchmark::State& state) {
+    const corvane::Solution s = threeAcids(corvane::ActivityModel::Ideal);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::equilibrate(s).pH);
+    }
+}
+BENCHMARK(BM_SolutionPhThreeAcids)->Unit(benchmark::kMicrosecond);
+
+void BM_SolutionPhThreeAcidsDavies(benchmark::State& state) {
+    const corvane::Solution s = threeAcids(corvane::ActivityModel::Davies);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::equilibrate(s).pH);
+    }
+}
+BENCHMARK(BM_SolutionPhThreeAcidsDavies)->Unit(benchmark::kMicrosecond);
+
+// 20 mL of 0.1 M phosphoric acid with 0.1 M NaOH up to 80 mL, past all three equivalence
+// points.
+void BM_TitrationCurve1001Points(benchmark::State& state) {
+    corvane::TitrationSetup setup;
+    setup.sample.acids = {AcidComponent{{2.15, 7.20, 12.35}, 0, 0.1}};
+    setup.sampleVolume = 20;
+    setup.titrantConcentration = 0.1;
+    const std::vector<double> volumes = corvane::volumeGrid(80, 1001);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::titrationCurve(setup, volumes).data());
+    }
+}
+BENCHMARK(BM_TitrationCurve1001Points)->Unit(benchmark::kMillisecond);
+
+// The same with the three-acid solution as the sample.
+void BM_TitrationCurve1001PointsThreeAcids(benchmark::State& state) {
+    corvane::TitrationSetup setup;
+    setup.sample = threeAcids(corvane::ActivityModel::Ideal);
+    setup.sampleVolume = 25;
+    setup.titrantConcentration = 0.1;
+    const std::vector<double> volumes = corvane::volumeGrid(50, 1001);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::titrationCurve(setup, volumes).data());
+    }
+}
+BENCHMARK(BM_TitrationCurve1001PointsThreeAcids)->Unit(benchmark::kMillisecond);
+
+void BM_BufferCurve1001Points(benchmark::State& state) {
+    const corvane::Solution s = threeAcids(corvane::ActivityModel::Ideal);
+    std::vector<double> pHs;
+    for (int i = 0; i <= 1000; ++i) {
+        pHs.push_back(0.014 * i);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::bufferCurve(s, pHs).data());
+    }
+}
+BENCHMARK(BM_BufferCurve1001Points)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "buffer_command.h"
+
+#include "argument_values.h"
+#include "buffer_capacity.h"
+#include "checked_output.h"
+#include "format_option.h"
+#include "number_text.h"
+#include "output_format.h"
+#include "ph_grid.h"
+#include "results_block.h"
+#include "text_table.h"
+#include "usage_error.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace corvane::cli {
+
+namespace {
+
+// Rows computed and written at a time, so memory stays bounded on any grid.
+constexpr std::size_t rowsPerChunk = 4096;
+
+std::string header(OutputFormat format, std::size_t acids) {
+    std::vector<std::string> names{"pH", "beta"};
+    for (std::size_t i = 1; i <= acids; ++i) {
+        names.push_back("nbar" + std::to_string(i));
+    }
+    switch (format) {
+    case OutputFormat::Text: {
+        std::string line;
+        for (const std::string& name : names) {
+            line += name == "beta" ? "beta (mol/L/pH)" : name;
+            line += '\t';
+        }
+        line.back() = '\n';
+        return line;
+    }
+    case OutputFormat::Csv: {
+        std::string line;
+        for (const std::string& name : names) {
+            line += name;
+            line += ',';
+        }
+        line.back() = '\n';
+        return line;
+    }
+    case OutputFormat::Json:
+        return R"({"columns":)" + nlohmann::json(names).dump() + R"(,"rows":[)";
+    }
+    return {};
+}
+
+void appendRow(std::string& text, OutputFormat format, std::size_t index,
+               const BufferPoint& point) {
+    switch (format) {
+    case OutputFormat::Text:
+        text += fixedText(point.pH, 4);
+        text += '\t';
+        text += scientificText(point.capacity, 4);
+        for (double nbar : point.meanProtons) {
+            text += '\t';
+            text += fixedText(nbar, 4);
+        }
+        text += '\n';
+        return;
+    case OutputFormat::Csv:
+        appendShortestText(text, point.pH);
+        text += ',';
+        appendShortestText(text, point.capacity);
+        for (double nbar : point.meanProtons) {
+            text += ',';
+            appendShortestText(text, nbar);
+        }
+        text += '\n';
+        return;
+    case OutputFormat::Json: {
+        nlohmann::json row = nlohmann::json::array({point.pH, point.capacity});
+        for (double nbar : point.meanProtons) {
+            row.push_back(nbar);
+        }
+        text += index == 0 ? "\n" : ",\n";
+        text += row.dump();
+        return;
+    }
+    }
+}
+
+GridPlan requestedGrid(const BufferArguments& arguments) {
+    if (!arguments.range.empty()) {
+        double ini = numberArgument("--range", arguments.range[0]);
+        double fin = numberArgument("--range", arguments.range[1]);
+        const double step = numberArgument("--range", arguments.range[2]);
+        if (ini > fin) {
+            std::swap(ini, fin);
+        }
+        return planGrid(ini, fin, step);
+    }
+    if (arguments.ph) {
+        const double pH = numberArgument("--ph", *arguments.ph);
+        return planGrid(pH, pH, 0.1);
+    }
+    throw UsageError("buffer: give --ph or --range");
+}
+
+} // namespace
+
+CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments) {
+    CLI::App* command = calculator.add_subcommand(
+        "buffer", "Buffer capacity and mean bound protons of a solution over a pH grid");
+    command->footer("\nbeta = dC_B/dpH in mol/L per pH unit (ideal activities); nbarI is the mean "
+                    "number of protons bound to acid I.\n"
+                    "Example: corvane-calc buffer --acid 4.76@0.1 --range 2 8 0.5");
+    addSolutionOptions(*command, arguments.solution, false);
+    CLI::Option* ph = command->add_option_function<std::string>(
+        "--ph", [&arguments](const std::string& text) { arguments.ph = text; }, "a single pH");
+    CLI::Option* range =
+        command->add_option("--range", arguments.range, "pH from MIN to MAX by STEP")
+            ->expected(3)
+            ->type_name("MIN MAX STEP");
+    ph->excludes(range);
+    ph->type_name("PH");
+    addFormatOption(*command, arguments.format);
+    return command;
+}
+
+void runBuffer(const BufferArguments& arguments, std::ostream& out) {
+    const Solution solution = solutionArgument(arguments.solution);
+    const GridPlan grid = requestedGrid(arguments);
+    const OutputFormat format = formatNamed(arguments.format);
+    if (grid.count == 0) {
+        throw emptyResultsFailure();
+    }
+    checkSolution(solution);
+
+    CheckedOutput output(out);
+    output.write(header(format, solution.acids.size()));
+    std::vector<double> pHs;
+    std::string text;
+    for (std::size_t first = 0; first < grid.count; first += rowsPerChunk) {
+        const std::size_t end = std::min(grid.count, first + rowsPerChunk);
+        pHs.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            pHs.push_back(grid.point(k));
+        }
+        const std::vector<BufferPoint> points = bufferCurve(solution, pHs);
+        text.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            appendRow(text, format, k, points[k - first]);
+        }
+        output.write(text);
+    }
+    if (format == OutputFormat::Json) {
+        output.write("\n]}\n");
+    }
+    output.flush();
+}
+
+} // namespace corvane::cli

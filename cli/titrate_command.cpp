@@ -1,0 +1,173 @@
+#include "titrate_command.h"
+
+#include "argument_values.h"
+#include "checked_output.h"
+#include "format_option.h"
+#include "number_text.h"
+#include "output_format.h"
+#include "text_table.h"
+#include "titration.h"
+#include "usage_error.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+namespace corvane::cli {
+
+namespace {
+
+struct TitrationResult {
+    std::vector<TitrationPoint> curve;
+    Equivalences points;
+};
+
+void titrantArgument(std::string_view text, TitrationSetup& setup) {
+    const auto at = text.find('@');
+    const std::string_view kind = text.substr(0, at);
+    if (at == std::string_view::npos || (kind != "base" && kind != "acid")) {
+        throw UsageError("--titrant: \"" + std::string(text) +
+                         "\" is not base@CONCENTRATION or acid@CONCENTRATION, e.g. base@0.1");
+    }
+    setup.titrant = kind == "base" ? Titrant::StrongBase : Titrant::StrongAcid;
+    setup.titrantConcentration = numberArgument("--titrant", text.substr(at + 1));
+}
+
+std::string textReport(const TitrationResult& result) {
+    TextTable curve({"V (mL)", "pH", "dpH/dV (1/mL)"});
+    for (const TitrationPoint& point : result.curve) {
+        curve.addRow(
+            {fixedText(point.volume, 4), fixedText(point.pH, 4), scientificText(point.slope, 4)});
+    }
+    std::string text = curve.text();
+
+    text += "\nequivalence points\n";
+    TextTable equivalence({"V (mL)", "pH", "protons"});
+    for (const EquivalencePoint& point : result.points.equivalence) {
+        equivalence.addRow({fixedText(point.volume, 4), fixedText(point.pH, 4),
+                            point.fromCurve ? "steepest" : std::to_string(point.protons)});
+    }
+    text += equivalence.text("  ");
+
+    text += "\nhalf-equivalence points\n";
+    TextTable half({"V (mL)", "pH"});
+    for (const EquivalencePoint& point : result.points.halfEquivalence) {
+        half.addRow({fixedText(point.volume, 4), fixedText(point.pH, 4)});
+    }
+    text += half.text("  ");
+    return text;
+}
+
+// One table: the curve's points, then the equivalence and half-equivalence points, told
+// apart by the first column.
+std::string csvReport(const TitrationResult& result) {
+    std::string text = "kind,volume,pH,slope,protons\n";
+    for (const TitrationPoint& point : result.curve) {
+        text += "curve," + shortestText(point.volume) + ',' + shortestText(point.pH) + ',' +
+                shortestText(point.slope) + ",\n";
+    }
+    const auto addPoints = [&](const char* kind, const std::vector<EquivalencePoint>& points) {
+        for (const EquivalencePoint& point : points) {
+            text += std::string(kind) + ',' + shortestText(point.volume) + ',' +
+                    shortestText(point.pH) + ",," +
+                    (point.fromCurve ? "" : std::to_string(point.protons)) + '\n';
+        }
+    };
+    addPoints("equivalence", result.points.equivalence);
+    addPoints("half-equivalence", result.points.halfEquivalence);
+    return text;
+}
+
+nlohmann::ordered_json jsonPoints(const std::vector<EquivalencePoint>& points) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const EquivalencePoint& point : points) {
+        list.push_back({{"volume", point.volume},
+                        {"pH", point.pH},
+                        {"protons", point.protons},
+                        {"fromCurve", point.fromCurve}});
+    }
+    return list;
+}
+
+std::string jsonReport(const TitrationSetup& setup, const TitrationResult& result) {
+    nlohmann::ordered_json curve = nlohmann::ordered_json::array();
+    for (const TitrationPoint& point : result.curve) {
+        curve.push_back({{"volume", point.volume}, {"pH", point.pH}, {"slope", point.slope}});
+    }
+    const nlohmann::ordered_json document = {
+        {"sampleVolume", setup.sampleVolume},
+        {"titrant", setup.titrant == Titrant::StrongBase ? "base" : "acid"},
+        {"titrantConcentration", setup.titrantConcentration},
+        {"curve", curve},
+        {"equivalence", jsonPoints(result.points.equivalence)},
+        {"halfEquivalence", jsonPoints(result.points.halfEquivalence)}};
+    return document.dump(2) + '\n';
+}
+
+} // namespace
+
+CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments) {
+    CLI::App* command = calculator.add_subcommand(
+        "titrate", "A titration curve with a strong base or acid, and its equivalence points");
+    command->footer(
+        "\nThe sample's options describe the solution in the flask before any titrant."
+        "\nExample: corvane-calc titrate --acid 4.76@0.1 --volume 25 --titrant base@0.1 "
+        "--to 50 --points 501");
+    addSolutionOptions(*command, arguments.sample, true);
+    command->add_option("--volume", arguments.sampleVolume, "volume of the sample, mL")
+        ->type_name("V0")
+        ->required();
+    command
+        ->add_option("--titrant", arguments.titrant,
+                     "base@CONCENTRATION (NaOH) or acid@CONCENTRATION (HCl), mol/L")
+        ->type_name("KIND@C")
+        ->required();
+    command->add_option("--to", arguments.finalVolume, "the last volume of titrant added, mL")
+        ->type_name("V")
+        ->required();
+    CLI::Option* points = command->add_option_function<std::string>(
+        "--points", [&arguments](const std::string& text) { arguments.points = text; },
+        "volumes from 0 to --to, both included (" + std::to_string(defaultTitrationPoints) +
+            " when neither this nor --step is given)");
+    points->type_name("N");
+    CLI::Option* step = command->add_option_function<std::string>(
+        "--step", [&arguments](const std::string& text) { arguments.step = text; },
+        "volumes 0, dV, 2 dV, ... up to --to, mL");
+    step->type_name("DV");
+    points->excludes(step);
+    addFormatOption(*command, arguments.format);
+    return command;
+}
+
+void runTitrate(const TitrateArguments& arguments, std::ostream& out) {
+    TitrationSetup setup;
+    setup.sample = solutionArgument(arguments.sample);
+    setup.sampleVolume = numberArgument("--volume", arguments.sampleVolume);
+    titrantArgument(arguments.titrant, setup);
+    const double finalVolume = numberArgument("--to", arguments.finalVolume);
+    const std::vector<double> volumes =
+        arguments.step ? volumeSteps(finalVolume, numberArgument("--step", *arguments.step))
+                       : volumeGrid(finalVolume, arguments.points
+                                                     ? countArgument("--points", *arguments.points)
+                                                     : defaultTitrationPoints);
+    TitrationResult result;
+    result.curve = titrationCurve(setup, volumes);
+    result.points = equivalencePoints(setup, result.curve);
+
+    std::string report;
+    switch (formatNamed(arguments.format)) {
+    case OutputFormat::Text:
+        report = textReport(result);
+        break;
+    case OutputFormat::Csv:
+        report = csvReport(result);
+        break;
+    case OutputFormat::Json:
+        report = jsonReport(setup, result);
+        break;
+    }
+    CheckedOutput output(out);
+    output.write(report);
+    output.flush();
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,34 @@
+#pragma once
+// `corvane-calc titrate`: a sample titrated with a strong base or acid: pH and dpH/dV along
+// the added volume, then the equivalence and half-equivalence points.
+
+#include "solution_options.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct TitrateArguments {
+    SolutionArguments sample;
+    std::string sampleVolume;
+    std::string titrant; // base@C or acid@C
+    std::string finalVolume;
+    std::optional<std::string> points;
+    std::optional<std::string> step;
+    std::string format = "text";
+};
+
+// Points along the curve when neither --points nor --step is given.
+inline constexpr std::size_t defaultTitrationPoints = 101;
+
+CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments);
+
+void runTitrate(const TitrateArguments& arguments, std::ostream& out);
+
+} // namespace corvane::cli

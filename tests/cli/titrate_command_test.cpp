@@ -1,0 +1,214 @@
+// `corvane-calc titrate` run as a user runs it: curves and equivalence points against hand
+// derivations.
+
+#include "calculator_process.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::runCalculatorProcess;
+
+nlohmann::json titrationDocument(std::vector<std::string> args) {
+    args.insert(args.begin(), "titrate");
+    args.insert(args.end(), {"--format", "json"});
+    const auto run = runCalculatorProcess(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out.empty() ? "{}" : run.out);
+}
+
+struct ExpectedPoint {
+    double volume;
+    double pH;
+    double pHTolerance;
+};
+
+struct TitrationCase {
+    const char* name;
+    std::vector<std::string> args;
+    double startPh;
+    double startTolerance; // of the derivation's approximations
+    std::vector<ExpectedPoint> equivalence;
+    std::vector<ExpectedPoint> halfEquivalence;
+};
+
+class Titrations : public ::testing::TestWithParam<TitrationCase> {};
+
+TEST_P(Titrations, StartAndEquivalencePointsMatchHandDerivations) {
+    const TitrationCase& c = GetParam();
+    const auto document = titrationDocument(c.args);
+    ASSERT_FALSE(document["curve"].empty());
+    EXPECT_EQ(document["curve"][0]["volume"], 0.0);
+    EXPECT_NEAR(document["curve"][0]["pH"].get<double>(), c.startPh, c.startTolerance);
+
+    const auto check = [](const nlohmann::json& found, const std::vector<ExpectedPoint>& expected,
+                          const char* what) {
+        ASSERT_EQ(found.size(), expected.size()) << what;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(found[i]["volume"].get<double>(), expected[i].volume, 1e-9) << what << i;
+            EXPECT_NEAR(found[i]["pH"].get<double>(), expected[i].pH, expected[i].pHTolerance)
+                << what << i;
+        }
+    };
+    check(document["equivalence"], c.equivalence, "equivalence ");
+    check(document["halfEquivalence"], c.halfEquivalence, "half-equivalence ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Titrations,
+    ::testing::Values(
+        // 25 mL of 0.1 M acetic acid with 0.1 M NaOH: V_eq = 1 x 0.1 x 25 / 0.1 = 25 mL, where
+        // the flask holds 0.05 M acetate, pH 8.7295 (see the ph tests); half-way, 12.5 mL,
+        // pH = pKa + log10((C + h) / (C - h)) with C = 1.25 / 37.5 M and h = 1.74e-5: 4.7605.
+        // At the start, 0.1 M acetic acid: 2.8829.
+        TitrationCase{"AceticAcidWithBase",
+                      {"--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1", "--to",
+                       "50", "--points", "501"},
+                      2.882863,
+                      1e-6,
+                      {{25, 8.7295, 5e-4}},
+                      {{12.5, 4.7605, 2e-4}}},
+        // 25 mL of 0.1 M HCl with 0.1 M NaOH: neutral at 25 mL, pH 7 exactly; it starts at
+        // h = (0.1 + sqrt(0.01 + 4e-14)) / 2, pH 1.0000. No weak acid, no half-way point.
+        TitrationCase{
+            "StrongAcidWithBase",
+            {"--strong-acid", "0.1", "--volume", "25", "--titrant", "base@0.1", "--to", "50"},
+            1.0,
+            1e-9,
+            {{25, 7.0, 1e-9}},
+            {}},
+        // 25 mL of 0.1 M ammonia (NH4+ with pKa 9.25 and nothing to balance its charge) with
+        // 0.1 M HCl: at 25 mL, 0.05 M NH4+, h = sqrt(10^-9.25 x 0.05), pH 5.2755; at 12.5 mL,
+        // pH = pKa + log10((C - [OH-]) / (C + [OH-])) with [OH-] = 1.78e-5, C = 1/30 M: 9.2495.
+        // At the start x^2 / (C - x) = Kb = 10^-4.75 gives [OH-] = 1.32455e-3, pH 11.1221.
+        TitrationCase{"AmmoniaWithAcid",
+                      {"--acid", "9.25@0.1:+1", "--volume", "25", "--titrant", "acid@0.1", "--to",
+                       "50", "--step", "0.1"},
+                      11.122104,
+                      1e-6,
+                      {{25, 5.2755, 5e-4}},
+                      {{12.5, 9.2495, 2e-4}}},
+        // Disodium phosphate (H3PO4 plus two equivalents of base, 0.1 M) with 0.1 M HCl. At the
+        // start, the ampholyte HPO4 2-: h = sqrt(K2 (K3 C + Kw) / (K2 + C)), pH 9.7311 (the
+        // formula neglects PO4 3- and OH- against C, worth 2e-4). The
+        // sample takes back one proton by 25 mL (0.05 M H2PO4-, by the same formula with K1
+        // and K2: 4.7038, the formula's neglect of h worth 2e-4) and a second by 50 mL (H3PO4
+        // at 1/30 M, h^2 + K1 h - K1 C = 0: 1.9128). Half-way, 12.5 mL: HPO4 2- / H2PO4- at
+        // pH = pKa2 = 7.2 (h and [OH-] 1e-7 against 1/30 M); 37.5 mL: H2PO4- / H3PO4 at 0.02 M
+        // each, h^2 + (Cb + K1) h - K1 Ca = 0: 2.3482 (HPO4 2-, K2 / h = 1.4e-5 of it, left out).
+        TitrationCase{"DisodiumPhosphateWithAcid",
+                      {"--acid", "2.15,7.2,12.35@0.1", "--base", "0.2", "--volume", "25",
+                       "--titrant", "acid@0.1", "--to", "50", "--points", "501"},
+                      9.7311,
+                      5e-4,
+                      {{25, 4.7038, 5e-4}, {50, 1.912768, 1e-5}},
+                      {{12.5, 7.2, 1e-4}, {37.5, 2.348177, 5e-5}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TitrationOfAMixture, FindsTheSteepestPointsOfTheCurve) {
+    // 25 mL holding 0.1 M each of two acids, pKa 3 and 8, with 0.1 M NaOH: the first is used up
+    // at 25 mL and the second at 50 mL (stoichiometry), where the curve is steepest on its
+    // 0.1 mL grid; half-way between, the second acid is half neutralised, pH = 8.
+    const auto document =
+        titrationDocument({"--acid", "3@0.1", "--acid", "8@0.1", "--volume", "25", "--titrant",
+                           "base@0.1", "--to", "60", "--step", "0.1"});
+    EXPECT_EQ(document["curve"].size(), 601u); // 0, 0.1, ..., 60
+    const auto& points = document["equivalence"];
+    ASSERT_EQ(points.size(), 2u) << points.dump();
+    EXPECT_NEAR(points[0]["volume"].get<double>(), 25, 0.1);
+    EXPECT_NEAR(points[1]["volume"].get<double>(), 50, 0.1);
+    for (const auto& point : points) {
+        EXPECT_TRUE(point["fromCurve"].get<bool>());
+    }
+    ASSERT_EQ(document["halfEquivalence"].size(), 1u);
+    EXPECT_NEAR(document["halfEquivalence"][0]["pH"].get<double>(), 8.0, 0.01);
+}
+
+TEST(TitrationReport, TextAndCsvForms) {
+    const std::vector<std::string> args{"titrate", "--acid",    "4.76@0.1", "--volume",
+                                        "25",      "--titrant", "base@0.1", "--to",
+                                        "50",      "--points",  "3"};
+    const auto text = runCalculatorProcess(args);
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    // Volumes 0, 25 and 50 mL; the equivalence and half-way points follow the curve.
+    EXPECT_TRUE(text.out.starts_with("V (mL)   pH       dpH/dV (1/mL)\n"
+                                     "0.0000   2.8829   "))
+        << text.out;
+    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)   pH      protons\n"
+                            "  25.0000  8.7295  1\n"),
+              std::string::npos)
+        << text.out;
+
+    std::vector<std::string> csvArgs = args;
+    csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+    const auto csv = runCalculatorProcess(csvArgs);
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_TRUE(csv.out.starts_with("kind,volume,pH,slope,protons\ncurve,0.0,2.88286")) << csv.out;
+    EXPECT_NE(csv.out.find("\nequivalence,25.0,8.729"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nhalf-equivalence,12.5,4.760"), std::string::npos) << csv.out;
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args; // after the sample and --volume 25
+    int exitCode;
+    std::string report;
+};
+
+class TitrationRefusals : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(TitrationRefusals, ReportOnTheErrorStream) {
+    std::vector<std::string> args{"titrate", "--acid", "4.76@0.1"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const auto run = runCalculatorProcess(args);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(GetParam().report)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitrationRefusals,
+    ::testing::Values(
+        RefusedCase{"ZeroSampleVolume",
+                    {"--volume", "0", "--titrant", "base@0.1", "--to", "50"},
+                    1,
+                    "value error: "},
+        RefusedCase{"TitrantOfNoConcentration",
+                    {"--volume", "25", "--titrant", "base@0", "--to", "50"},
+                    1,
+                    "value error: "},
+        RefusedCase{"OnePoint",
+                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1"},
+                    1,
+                    "value error: a volume grid needs at least two points"},
+        RefusedCase{"NegativeFinalVolume",
+                    {"--volume", "25", "--titrant", "base@0.1", "--to", "-5"},
+                    1,
+                    "value error: the final volume"},
+        RefusedCase{"UnknownTitrant",
+                    {"--volume", "25", "--titrant", "water@1", "--to", "50"},
+                    2,
+                    "corvane-calc: --titrant: \"water@1\" is not base@CONCENTRATION"},
+        RefusedCase{"PointsNotWhole",
+                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1e3"},
+                    2,
+                    "corvane-calc: --points: \"1e3\" is not a whole number"},
+        RefusedCase{"NegativePoints",
+                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points=-5"},
+                    2,
+                    "corvane-calc: --points: \"-5\" is not a whole number"},
+        RefusedCase{"PointsAndStep",
+                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "5",
+                     "--step", "1"},
+                    2,
+                    "--points excludes --step"},
+        RefusedCase{"NoFinalVolume", {"--volume", "25", "--titrant", "base@0.1"}, 2, "--to"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace corvane
