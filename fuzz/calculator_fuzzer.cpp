@@ -7,11 +7,14 @@
 
 #include "calculator.h"
 #include "capped_stream.h"
+#include "failure.h"
+#include "number_parsing.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +27,10 @@ constexpr std::size_t outputLimit = 256 * 1024;
 
 // Each thread takes up to two chunks of rows before the refusal reaches them.
 constexpr unsigned largestThreadsTried = 4;
+
+// A titration solves the balance at every volume before it writes anything, so the output
+// limit does not bound it; a few hundred volumes show every shape a curve takes.
+constexpr double mostVolumesTried = 600;
 
 std::vector<std::string> argumentsFrom(std::string_view input) {
     std::vector<std::string> args;
@@ -38,21 +45,51 @@ std::vector<std::string> argumentsFrom(std::string_view input) {
     return args;
 }
 
-// A run on many threads only repeats the ordered hand-over at a higher cost.
-bool asksForManyThreads(const std::vector<std::string>& args) {
+// Every value given to `option`, as the next word or after '='.
+std::vector<std::string_view> valuesOf(const std::vector<std::string>& args,
+                                       std::string_view option) {
+    std::vector<std::string_view> values;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view value;
-        if (args[i] == "--threads" && i + 1 < args.size()) {
-            value = args[i + 1];
-        } else if (args[i].starts_with("--threads=")) {
-            value = std::string_view(args[i]).substr(10);
-        } else {
-            continue;
+        const std::string_view word = args[i];
+        if (word == option && i + 1 < args.size()) {
+            values.emplace_back(args[i + 1]);
+        } else if (word.starts_with(option) && word.size() > option.size() &&
+                   word[option.size()] == '=') {
+            values.push_back(word.substr(option.size() + 1));
         }
-        // Any text other than a small decimal might be read as a large count.
-        if (value.size() != 1 || value[0] < '0' ||
-            static_cast<unsigned>(value[0] - '0') > largestThreadsTried) {
+    }
+    return values;
+}
+
+// The value as the calculator reads a number; NaN when it cannot (the run then fails early).
+double numberOrNaN(std::string_view text) {
+    try {
+        return corvane::parseNumber(text);
+    } catch (const corvane::Failure&) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+// Requests that would only repeat known paths at a far higher cost: many threads, or a
+// titration over many volumes.
+bool tooCostly(const std::vector<std::string>& args) {
+    for (std::string_view threads : valuesOf(args, "--threads")) {
+        // Any text other than one small digit might be read as a large count.
+        if (threads.size() != 1 || threads[0] < '0' ||
+            static_cast<unsigned>(threads[0] - '0') > largestThreadsTried) {
             return true;
+        }
+    }
+    for (std::string_view points : valuesOf(args, "--points")) {
+        if (numberOrNaN(points) > mostVolumesTried) {
+            return true;
+        }
+    }
+    for (std::string_view to : valuesOf(args, "--to")) {
+        for (std::string_view step : valuesOf(args, "--step")) {
+            if (numberOrNaN(to) / numberOrNaN(step) > mostVolumesTried) {
+                return true;
+            }
         }
     }
     return false;
@@ -68,7 +105,7 @@ bool asksForManyThreads(const std::vector<std::string>& args) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> args =
         argumentsFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (asksForManyThreads(args)) {
+    if (tooCostly(args)) {
         return -1;
     }
 
