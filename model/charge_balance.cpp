@@ -48,6 +48,8 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
         species = std::max(species, acid.pks.size() + 1);
     }
     scratch_.resize(species);
+    gammaOneInverse_ = std::pow(10.0, -logGammaOne);
+    mixedKw_ = std::pow(10.0, -pKw_ - 2 * logGammaOne);
     chooseReferences();
 }
 
@@ -85,17 +87,22 @@ double ChargeBalance::hydroxide(double pH) const {
     return std::pow(10.0, pH - pKw_ - logGammaOne_);
 }
 
-std::span<const double> ChargeBalance::fractionsOf(const Component& component, double pH) {
+std::span<const double> ChargeBalance::fractionsOf(const Component& component, double pH,
+                                                   double h) {
     const std::span<double> out(scratch_.data(), component.fractions.speciesCount());
-    component.fractions.evaluateScaled(pH, out);
+    component.fractions.evaluateScaled(pH, h, out);
     return out;
 }
 
 BalanceSides ChargeBalance::sides(double pH) {
-    BalanceSides sides{hydrogen(pH) + std::max(referenceExcess_, 0.0),
-                       hydroxide(pH) + std::max(-referenceExcess_, 0.0)};
+    // One power of ten serves every acid, and [H+] and [OH-] follow from it: the mixed
+    // constants put gamma1 into [H+] = h / gamma1 and [OH-] = Kw / (gamma1^2 [H+]).
+    const double h = std::pow(10.0, -pH);
+    const double hydrogenIons = h * gammaOneInverse_;
+    BalanceSides sides{hydrogenIons + std::max(referenceExcess_, 0.0),
+                       mixedKw_ / hydrogenIons + std::max(-referenceExcess_, 0.0)};
     for (const Component& component : components_) {
-        const std::span<const double> alpha = fractionsOf(component, pH);
+        const std::span<const double> alpha = fractionsOf(component, pH, h);
         double above = 0.0;
         double below = 0.0;
         for (std::size_t k = 0; k < alpha.size(); ++k) {
@@ -128,7 +135,7 @@ std::vector<ComponentSpeciation> ChargeBalance::speciation(double pH) {
     std::vector<ComponentSpeciation> result;
     result.reserve(components_.size());
     for (const Component& component : components_) {
-        const std::span<const double> alpha = fractionsOf(component, pH);
+        const std::span<const double> alpha = fractionsOf(component, pH, std::pow(10.0, -pH));
         ComponentSpeciation& species = result.emplace_back();
         species.fractions.assign(alpha.begin(), alpha.end());
         species.concentrations.reserve(alpha.size());

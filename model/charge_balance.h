@@ -59,7 +59,7 @@ private:
         int reference; // protons of the reference species
     };
     void chooseReferences();
-    std::span<const double> fractionsOf(const Component& component, double pH);
+    std::span<const double> fractionsOf(const Component& component, double pH, double h);
 
     std::vector<Component> components_;
     double strongBase_ = 0;
@@ -67,6 +67,8 @@ private:
     double pKw_ = 14;
     double logGammaOne_ = 0;
     double referenceExcess_ = 0;  // E
+    double gammaOneInverse_ = 1;  // 1 / gamma1
+    double mixedKw_ = 1e-14;      // Kw / gamma1^2, [H+][OH-] in concentrations
     std::vector<double> scratch_; // one acid's fractions at a time
 };
 

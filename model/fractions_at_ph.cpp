@@ -57,9 +57,8 @@ void SpeciesFractions::checkConstants() const {
     }
 }
 
-double SpeciesFractions::powersAndDenominator(double pH, std::span<double> out) const {
+double SpeciesFractions::powersAndDenominator(double h, std::span<double> out) const {
     const std::size_t n = betas_.size() - 1;
-    const double h = std::pow(10.0, -pH);
     double denominator = 1.0;
     for (std::size_t k = 1; k <= n; ++k) {
         out[k] = std::pow(h, static_cast<double>(k));
@@ -68,25 +67,29 @@ double SpeciesFractions::powersAndDenominator(double pH, std::span<double> out) 
     return denominator;
 }
 
-void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
-    checkConstants();
-    // out[k] holds h^k until the denominator is known.
-    const double f0 = 1.0 / powersAndDenominator(pH, out);
+void SpeciesFractions::fractionsFromPowers(double denominator, std::span<double> out) const {
+    const double f0 = 1.0 / denominator;
     out[0] = f0;
     for (std::size_t k = 1; k < betas_.size(); ++k) {
         out[k] = (f0 * betas_[k]) * out[k];
     }
 }
 
-void SpeciesFractions::evaluateScaled(double pH, std::span<double> out) const {
+void SpeciesFractions::evaluate(double pH, std::span<double> out) const {
     checkConstants();
-    const double denominator = powersAndDenominator(pH, out);
+    // out[k] holds h^k until the denominator is known.
+    fractionsFromPowers(powersAndDenominator(std::pow(10.0, -pH), out), out);
+}
+
+void SpeciesFractions::evaluateScaled(double pH, std::span<double> out) const {
+    evaluateScaled(pH, std::pow(10.0, -pH), out);
+}
+
+void SpeciesFractions::evaluateScaled(double pH, double h, std::span<double> out) const {
+    checkConstants();
+    const double denominator = powersAndDenominator(h, out);
     if (std::isfinite(denominator)) {
-        const double f0 = 1.0 / denominator;
-        out[0] = f0;
-        for (std::size_t k = 1; k < betas_.size(); ++k) {
-            out[k] = (f0 * betas_[k]) * out[k];
-        }
+        fractionsFromPowers(denominator, out);
         return;
     }
     // Term k is 10^(S_k - k pH); dividing every term by the largest keeps them all within

@@ -38,10 +38,15 @@ public:
     // below the pKa values, where evaluate gives zeros or NaN): there every term is scaled by
     // the largest before summing. Bit for bit evaluate wherever evaluate's sum is finite.
     void evaluateScaled(double pH, std::span<double> out) const;
+    // The same, for a caller that evaluates several acids at one pH and has computed
+    // h = std::pow(10.0, -pH) once for all of them.
+    void evaluateScaled(double pH, double h, std::span<double> out) const;
 
 private:
     // Writes h^k into out[1..n] and returns 1 + sum beta_k h^k.
-    double powersAndDenominator(double pH, std::span<double> out) const;
+    double powersAndDenominator(double h, std::span<double> out) const;
+    // Turns those powers into f0 ... fn.
+    void fractionsFromPowers(double denominator, std::span<double> out) const;
 
     std::vector<double> betas_;       // betas_[k] is the constant of k protons; betas_[0] = 1
     std::vector<double> exponents_;   // log10 of betas_[k], the pKa sum it is the power of

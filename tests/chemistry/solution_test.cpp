@@ -74,6 +74,77 @@ INSTANTIATE_TEST_SUITE_P(
                       MonoproticCase{12.5, 0.01, -1, 0.01, 0}, // a very weak anion acid
                       MonoproticCase{7.0, 1e-3, 0, 1e-3, 1e-3}));
 
+// ---- Several polyprotic acids against a bisection of the balance written out here ---------
+//
+// The balance h - Kw / h + C_B - C_S + sum_i C_i sum_K z_iK alpha_iK, with
+// alpha_K = 10^(S_K - K pH) / sum_J 10^(S_J - J pH) and S_K the sum of the last K pKa values,
+// evaluated in long double and bisected on the pH 200 times.
+long double bisectedPh(const Solution& s) {
+    const auto balance = [&s](long double pH) {
+        long double b = std::pow(10.0L, -pH) - std::pow(10.0L, pH - 14) + s.strongBase -
+                        static_cast<long double>(s.strongAcid);
+        for (const AcidComponent& a : s.acids) {
+            const std::size_t n = a.pks.size();
+            std::vector<long double> terms(n + 1);
+            long double exponent = 0, sum = 0;
+            for (std::size_t k = 0; k <= n; ++k) {
+                if (k > 0) {
+                    exponent += a.pks[n - k];
+                }
+                terms[k] = std::pow(10.0L, exponent - static_cast<long double>(k) * pH);
+                sum += terms[k];
+            }
+            for (std::size_t k = 0; k <= n; ++k) {
+                const int z = a.charge - static_cast<int>(n) + static_cast<int>(k);
+                b += a.concentration * z * terms[k] / sum;
+            }
+        }
+        return b;
+    };
+    long double low = -5, high = 20;
+    for (int i = 0; i < 200; ++i) {
+        const long double mid = (low + high) / 2;
+        (balance(mid) > 0 ? low : high) = mid;
+    }
+    return (low + high) / 2;
+}
+
+struct MixtureCase {
+    std::string name;
+    Solution solution;
+};
+
+class SeveralAcids : public ::testing::TestWithParam<MixtureCase> {};
+
+TEST_P(SeveralAcids, MatchTheBisectedBalance) {
+    const Solution& s = GetParam().solution;
+    EXPECT_NEAR(equilibrate(s).pH, static_cast<double>(bisectedPh(s)), 1e-13);
+}
+
+Solution mixture(std::vector<AcidComponent> acids, double base, double strongAcid) {
+    Solution s;
+    s.acids = std::move(acids);
+    s.strongBase = base;
+    s.strongAcid = strongAcid;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeveralAcids,
+    ::testing::Values(
+        MixtureCase{"PhosphateGlycineCitric",
+                    mixture({acid({2.15, 7.20, 12.35}, 0.05), acid({2.34, 9.60}, 0.02, 1),
+                             acid({3.13, 4.76, 6.40}, 0.03)},
+                            0.1, 0.01)},
+        MixtureCase{"EdtaHalfNeutralised",
+                    mixture({acid({0.0, 1.5, 2.0, 2.66, 6.16, 10.24}, 0.01, 2)}, 0.05, 0)},
+        MixtureCase{"CarbonateAndAmmonium",
+                    mixture({acid({6.35, 10.33}, 0.02), acid({9.25}, 0.05, 1)}, 0.04, 0.05)},
+        MixtureCase{"DiluteTrace",
+                    mixture({acid({4.76}, 1e-6), acid({2.15, 7.20, 12.35}, 2e-7)}, 0, 1e-7)},
+        MixtureCase{"ChargedAnionAcid", mixture({acid({5.0, 8.0}, 0.01, -2)}, 0, 0.04)}),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Textbook values ---------------------------------------------------------------------
 
 struct TextbookCase {
