@@ -3,7 +3,8 @@
 #
 #   ./build.sh run    install what is missing, build, start Corvane
 #   ./build.sh test   install what is missing, build, run the tests, then build and run them
-#                     again under AddressSanitizer and UndefinedBehaviorSanitizer
+#                     again under AddressSanitizer and UndefinedBehaviorSanitizer, then build
+#                     the libFuzzer targets with clang and run each for a minute
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,7 +13,7 @@ cd "$here"
 runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
                   libboost-math-dev libcli11-dev nlohmann-json3-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
-test_packages=(libgtest-dev libbenchmark-dev locales)
+test_packages=(libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -73,6 +74,12 @@ test)
     LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         run_tests build/sanitize
+    # libFuzzer comes with clang only, so the fuzz targets have a build folder of their own;
+    # they need neither the tests, the benchmarks nor the Qt programs.
+    cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build build/fuzz --target corvane_fuzzers --parallel "$jobs"
+    fuzz/run_fuzzers.sh build/fuzz 60
     ;;
 *)
     echo "usage: $0 run|test" >&2

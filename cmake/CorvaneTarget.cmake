@@ -2,6 +2,7 @@
 # each target asks for the language level, warnings and (optionally) sanitizers itself.
 
 option(CORVANE_SANITIZE "Build every Corvane target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(CORVANE_BUILD_FUZZERS "Build the libFuzzer targets in fuzz/ (clang only); every Corvane target then carries the fuzzer's coverage and both sanitizers" OFF)
 
 function(corvane_configure_target target)
     target_compile_features(${target} PUBLIC cxx_std_20)
@@ -10,6 +11,12 @@ function(corvane_configure_target target)
     if(CORVANE_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                                  -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(CORVANE_BUILD_FUZZERS)
+        # Libraries get coverage feedback without libFuzzer's main; the fuzz targets add it.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                 -fno-sanitize-recover=all -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
 endfunction()

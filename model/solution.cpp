@@ -142,6 +142,12 @@ Equilibrium equilibrate(const Solution& solution) {
     ChargeBalance balance(solution);
     const Equilibrium ideal =
         equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
+    // Concentrations near the top of the double range balance, but half the sum of c z^2
+    // over every ion may not be a double any more.
+    if (!std::isfinite(ideal.ionicStrength)) {
+        throw Failure(FailureKind::Range, "the ionic strength at pH " + shortestText(ideal.pH) +
+                                              " is beyond the range of a double");
+    }
     if (solution.activity == ActivityModel::Ideal) {
         return ideal;
     }

@@ -3,6 +3,7 @@
 #include "charge_balance.h"
 #include "failure.h"
 #include "number_text.h"
+#include "ph_grid.h"
 #include "ph_root.h"
 
 #include <algorithm>
@@ -28,11 +29,13 @@ void checkVolume(double volume, const std::string& name) {
     }
 }
 
+// Each volume is a full solve and the curve is held in memory, so volume grids share the
+// pH grid's bound; beyond it a tiny step would exhaust the memory before any pH is computed.
 std::size_t gridLength(double count) {
-    // Beyond this no vector holds the grid, and the conversion to an integer is undefined.
-    if (!(count < static_cast<double>(std::vector<double>().max_size()))) {
-        throw Failure(FailureKind::Length,
-                      "a volume grid of " + shortestText(count) + " points does not fit in memory");
+    if (!(count <= static_cast<double>(maxGridPoints))) {
+        throw Failure(FailureKind::Length, "a volume grid of " + shortestText(count) +
+                                               " points was asked for; at most " +
+                                               std::to_string(maxGridPoints) + " are allowed");
     }
     return static_cast<std::size_t>(count);
 }
@@ -55,12 +58,21 @@ void checkVolumes(std::span<const double> volumes) {
 }
 
 // Central differences inside, one-sided at the ends; a single point has no slope to give.
+// Volumes a few subnormal steps apart make the quotient overflow: that slope is no number a
+// curve can carry, so the curve fails rather than hand on an infinity.
 void fillSlopes(std::vector<TitrationPoint>& curve) {
     const std::size_t n = curve.size();
     for (std::size_t i = 0; i < n && n > 1; ++i) {
         const TitrationPoint& before = curve[i == 0 ? 0 : i - 1];
         const TitrationPoint& after = curve[i + 1 == n ? i : i + 1];
-        curve[i].slope = (after.pH - before.pH) / (after.volume - before.volume);
+        const double slope = (after.pH - before.pH) / (after.volume - before.volume);
+        if (!std::isfinite(slope)) {
+            throw Failure(FailureKind::Range, "the slope of the curve between " +
+                                                  shortestText(before.volume) + " and " +
+                                                  shortestText(after.volume) +
+                                                  " mL is beyond the range of a double");
+        }
+        curve[i].slope = slope;
     }
 }
 

@@ -29,7 +29,8 @@ void checkTitration(const TitrationSetup& setup);
 Solution mixtureAt(const TitrationSetup& setup, double volume);
 
 // `points` volumes evenly from 0 to `finalVolume` (both included); fails for fewer than two
-// points or a final volume that is not positive.
+// points or a final volume that is not positive. Either grid holds at most maxGridPoints
+// volumes (ph_grid.h) and fails with FailureKind::Length for more.
 std::vector<double> volumeGrid(double finalVolume, std::size_t points);
 // Volumes 0, step, 2 step, ... up to and including the last one not beyond `finalVolume`.
 std::vector<double> volumeSteps(double finalVolume, double step);

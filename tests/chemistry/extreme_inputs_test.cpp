@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,52 @@ INSTANTIATE_TEST_SUITE_P(
         // 30 M of a doubly charged acid: the passes do not settle, near I = 5.5 mol/L.
         BeyondDaviesCase{
             "IonicStrengthThatNeverSettles", {{{3, 4, 5, 6}, 2, 30}}, "did not settle"}),
+    [](const auto& info) { return info.param.name; });
+
+struct BeyondRangeCase {
+    std::string name;
+    Solution solution;
+    std::string named;
+};
+
+class BeyondTheDoubleRange : public ::testing::TestWithParam<BeyondRangeCase> {};
+
+TEST_P(BeyondTheDoubleRange, FailsWithRangeInsteadOfAnAnswer) {
+    const BeyondRangeCase& c = GetParam();
+    try {
+        const Equilibrium eq = equilibrate(c.solution);
+        ADD_FAILURE() << "gave pH " << eq.pH << " at ionic strength " << eq.ionicStrength;
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::Range);
+        EXPECT_NE(failure.message().find(c.named), std::string::npos) << failure.message();
+    }
+}
+
+Solution strongAcidOnly(double concentration) {
+    Solution solution;
+    solution.strongAcid = concentration;
+    return solution;
+}
+
+// 6 x 2^1020 mol/L of a cation of charge +6 with no protons to lose, balanced exactly by as
+// much strong acid: I = (36 x 2^1020 + 6 x 2^1020) / 2 = 21 x 2^1020 = 2.36e308.
+Solution hexavalentCationAndStrongAcid() {
+    const double c = std::ldexp(1.0, 1020);
+    Solution solution;
+    solution.acids = {AcidComponent{{}, 6, c}};
+    solution.strongAcid = 6 * c;
+    return solution;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BeyondTheDoubleRange,
+    ::testing::Values(
+        // The largest double of HCl needs [H+] = 1.8e308, pH -308.25, below the lowest pH
+        // searched (-300): there is no root, though the sum of both sides overflows there.
+        BeyondRangeCase{"LargestStrongAcid", strongAcidOnly(std::numeric_limits<double>::max()),
+                        "no pH between"},
+        // The largest double is 1.8e308.
+        BeyondRangeCase{"IonicStrength", hexavalentCationAndStrongAcid(), "ionic strength"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "ph_grid.h"
 #include "titration.h"
 
 #include <cmath>
@@ -253,6 +254,8 @@ TEST(VolumeSteps, EndAtTheLastStepNotBeyondTheFinalVolume) {
             EXPECT_NEAR(steps[i], c.expected[i], 1e-15);
         }
     }
+    // 0 ... 999999 mL by 1 mL: exactly the largest grid allowed.
+    EXPECT_EQ(volumeSteps(999999, 1).size(), maxGridPoints);
     // In binary 0.3 / 0.1 is a little less than 3 and 3 x 0.1 a little more than 0.3, and
     // 3 x 0.3 a little less than 0.9: whole numbers of steps still end at the final volume.
     const std::vector<double> tenths = volumeSteps(0.3, 0.1);
@@ -327,6 +330,15 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureKind::Value, "concentration of acid 1"},
         RefusedCase{"NoVolumes", [] { titrationCurve(setup({acetic}, 25, base, 0.1), {}); },
                     FailureKind::EmptyGrid, "titrant volumes"},
+        // 1e-318 mL of 0.01 M HCl in 1e-312 mL of water makes it 1e-8 M HCl: h = 5e-9 +
+        // sqrt(2.5e-17 + 1e-14) = 1.0512e-7, pH 6.9783, so the pH falls by 0.0217 over
+        // 1e-318 mL, a slope of -2.2e316 pH/mL, beyond the largest double (1.8e308).
+        RefusedCase{
+            "SlopeBeyondTheDoubleRange",
+            [] {
+                titrationCurve(setup({}, 1e-312, acid, 0.01), std::vector<double>{0, 1e-318});
+            },
+            FailureKind::Range, "slope of the curve"},
         RefusedCase{"NegativeVolume",
                     [] {
                         const std::vector<double> v{0, -1};
@@ -352,6 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ZeroStep", [] { volumeSteps(50, 0); }, FailureKind::Value, "volume step"},
         RefusedCase{"StepsBeyondMemory", [] { volumeSteps(1e300, 1e-300); }, FailureKind::Length,
                     "points"},
+        // 1000 mL by 1e-6 mL is 1e9 steps, far past the bound, though it would fit a vector.
+        RefusedCase{"StepsBeyondTheGridBound", [] { volumeSteps(1000, 1e-6); }, FailureKind::Length,
+                    "at most 1000000"},
+        // 0 ... 1e6 mL by 1 mL is 1000001 volumes, one past the bound.
+        RefusedCase{"StepsOnePastTheGridBound", [] { volumeSteps(1e6, 1); }, FailureKind::Length,
+                    "at most 1000000"},
+        RefusedCase{"GridOnePastTheBound", [] { volumeGrid(50, maxGridPoints + 1); },
+                    FailureKind::Length, "at most 1000000"},
         RefusedCase{"ClosedFormOfAMixture",
                     [] {
                         titrantVolumeAt(setup({acetic, phosphoric}, 25, base, 0.1), 7);
