@@ -27,6 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Every shared library the programs link becomes a dependency with the version it needs
 # (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/CorvanePackageChecks.cmake")
 # What the linker cannot see is already there on Debian 12: the X11 (xcb) and offscreen
 # platform plugins come with libqt6gui6, and a font with fontconfig, which it depends on.
 # Three labels of the main window ask for Arial; Liberation Sans has its metrics.
