@@ -4,13 +4,17 @@
 
 namespace corvane {
 
-void Dato_pH::appendText(std::string& out) const {
-    appendPhText(out, ph_);
+void appendRowText(std::string& out, double ph, std::span<const double> fractions) {
+    appendPhText(out, ph);
     out += '\t';
-    for (double fraction : data_) {
+    for (double fraction : fractions) {
         appendFractionText(out, fraction);
         out += "\t\t";
     }
+}
+
+void Dato_pH::appendText(std::string& out) const {
+    appendRowText(out, ph_, data_);
 }
 
 std::string Dato_pH::text() const {

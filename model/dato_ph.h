@@ -3,6 +3,7 @@
 // species there, f0 (no proton bound) first.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,9 @@ private:
     double ph_;
     std::vector<double> data_;
 };
+
+// The text of a row without holding one: what Dato_pH::appendText writes for this pH and
+// these fractions.
+void appendRowText(std::string& out, double ph, std::span<const double> fractions);
 
 } // namespace corvane

@@ -10,7 +10,7 @@ namespace corvane {
 
 namespace {
 
-std::size_t gridLength(double ini, double fin, double step) {
+std::size_t unboundedGridLength(double ini, double fin, double step) {
     if (step == 0.0) {
         throw Failure(FailureKind::DivisionByZero, "the pH step is zero but Min and Max differ");
     }
@@ -30,36 +30,40 @@ std::size_t gridLength(double ini, double fin, double step) {
                       "the number of pH points is beyond the 64-bit integer range");
     }
     const auto m = static_cast<std::int64_t>(points);
-    if (m <= 0) {
-        return 0;
-    }
-    if (static_cast<std::uint64_t>(m) > maxGridPoints) {
-        throw Failure(FailureKind::Length, "a pH range of " + std::to_string(m) +
-                                               " points was asked for; at most " +
-                                               std::to_string(maxGridPoints) + " are allowed");
-    }
-    return static_cast<std::size_t>(m);
+    return m <= 0 ? 0 : static_cast<std::size_t>(m);
 }
 
 } // namespace
 
-std::vector<double> phGrid(double ini, double fin, double step) {
-    if (ini == fin && std::isfinite(ini)) {
-        return {ini};
+double GridPlan::point(std::size_t k) const {
+    if (k == 0) {
+        return ini;
     }
-    const std::size_t m = gridLength(ini, fin, step);
-
-    std::vector<double> grid;
-    grid.reserve(m);
-    if (m > 0) {
-        grid.push_back(ini);
-    }
-    if (m > 1) {
-        grid.push_back(ini + step);
+    if (k == 1) {
+        return ini + step;
     }
     const double d = (ini + step) - ini;
-    for (std::size_t k = 2; k < m; ++k) {
-        grid.push_back(ini + static_cast<double>(k) * d);
+    return ini + static_cast<double>(k) * d;
+}
+
+GridPlan planGrid(double ini, double fin, double step) {
+    if (ini == fin && std::isfinite(ini)) {
+        return GridPlan{ini, step, 1};
+    }
+    return GridPlan{ini, step, unboundedGridLength(ini, fin, step)};
+}
+
+std::vector<double> phGrid(double ini, double fin, double step) {
+    const GridPlan plan = planGrid(ini, fin, step);
+    if (plan.count > maxGridPoints) {
+        throw Failure(FailureKind::Length, "a pH range of " + std::to_string(plan.count) +
+                                               " points was asked for; at most " +
+                                               std::to_string(maxGridPoints) + " are allowed");
+    }
+    std::vector<double> grid;
+    grid.reserve(plan.count);
+    for (std::size_t k = 0; k < plan.count; ++k) {
+        grid.push_back(plan.point(k));
     }
     return grid;
 }

@@ -8,6 +8,19 @@
 
 namespace corvane {
 
+// The length and points of a grid without laying it out, for callers that stream its rows
+// and so need no bound: point(k) carries the same bits as phGrid's k-th point.
+struct GridPlan {
+    double ini = 0;
+    double step = 0;
+    std::size_t count = 0;
+
+    double point(std::size_t k) const;
+};
+
+// As phGrid, less the maxGridPoints bound.
+GridPlan planGrid(double ini, double fin, double step);
+
 // Rows are held in memory, so a grid is bounded; a step of 1e-12 would otherwise freeze
 // the program and then exhaust memory.
 inline constexpr std::size_t maxGridPoints = 1'000'000;

@@ -1,7 +1,5 @@
 #include "results_block.h"
 
-#include "failure.h"
-
 namespace corvane {
 
 namespace {
@@ -13,22 +11,31 @@ std::size_t estimatedLineLength(std::size_t columns) {
 
 } // namespace
 
+std::string resultsHeader(std::size_t fractions) {
+    std::string header = "pH\t";
+    for (std::size_t j = 0; j < fractions; ++j) {
+        header += 'f';
+        header += std::to_string(j);
+        header += "\t\t";
+    }
+    header += '\n';
+    return header;
+}
+
+Failure emptyResultsFailure() {
+    return Failure(FailureKind::EmptyGrid,
+                   "the pH range holds no points, so there is nothing to tabulate");
+}
+
 std::string resultsBlock(std::span<const Dato_pH> rows) {
     if (rows.empty()) {
-        throw Failure(FailureKind::EmptyGrid,
-                      "the pH range holds no points, so there is nothing to tabulate");
+        throw emptyResultsFailure();
     }
     const std::size_t columns = rows.front().i();
 
     std::string block;
     block.reserve((rows.size() + 1) * estimatedLineLength(columns));
-    block += "pH\t";
-    for (std::size_t j = 0; j < columns; ++j) {
-        block += 'f';
-        block += std::to_string(j);
-        block += "\t\t";
-    }
-    block += '\n';
+    block += resultsHeader(columns);
     for (const Dato_pH& row : rows) {
         row.appendText(block);
         block += '\n';

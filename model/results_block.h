@@ -6,11 +6,19 @@
 //   4.76\t5.000E-01\t\t5.000E-01\t\t\n
 
 #include "dato_ph.h"
+#include "failure.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
 namespace corvane {
+
+// The header line, line end included, of a block whose rows hold `fractions` fractions.
+std::string resultsHeader(std::size_t fractions);
+
+// The failure of a block asked of no rows.
+Failure emptyResultsFailure();
 
 // The column count comes from the first row, so an empty sequence has no block: it fails
 // with FailureKind::EmptyGrid.

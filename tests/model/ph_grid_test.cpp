@@ -109,5 +109,60 @@ TEST(PhGrid, BoundIsTheLastAllowedLength) {
     }
 }
 
+struct PlannedGrid {
+    const char* name;
+    double ini, fin, step;
+};
+
+class GridPlans : public ::testing::TestWithParam<PlannedGrid> {};
+
+// A streamed table must list the very points the window's table holds.
+TEST_P(GridPlans, PointsAreThoseOfTheLaidOutGrid) {
+    const auto& c = GetParam();
+    const std::vector<double> grid = phGrid(c.ini, c.fin, c.step);
+    const GridPlan plan = planGrid(c.ini, c.fin, c.step);
+    ASSERT_EQ(plan.count, grid.size());
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        EXPECT_EQ(plan.point(k), grid[k]) << "point " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridPlans,
+                         ::testing::Values(PlannedGrid{"EqualEnds", 2, 2, 0.1},
+                                           PlannedGrid{"EqualEndsNanStep", 2, 2, nan},
+                                           PlannedGrid{"QuotientJustAboveWhole", 0, 1.1, 0.1},
+                                           PlannedGrid{"UnevenStep", 0.1, 3, 0.7},
+                                           PlannedGrid{"WholeScale", 0, 14, 0.0001},
+                                           PlannedGrid{"NegativeStep", 0, 1, -1.5},
+                                           PlannedGrid{"Empty", 0, 1, -0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GridPlan, HasNoBoundOnItsLength) {
+    // ceil(((14 + 1e-6) - 0) / 1e-6) = ceil(14000001.0000000) = 14000001, ten times the bound;
+    // its last point 14000000 * 1e-6 reads 14.0 to the hundredth.
+    const GridPlan fine = planGrid(0, 14, 1e-6);
+    EXPECT_EQ(fine.count, 14'000'001u);
+    EXPECT_EQ(phText(fine.point(fine.count - 1)), "14.0");
+    // 14e12 + 1 points: far beyond memory, yet a length.
+    EXPECT_GT(planGrid(0, 14, 1e-12).count, 13'999'999'999'999u);
+}
+
+TEST(GridPlan, FailsAsTheGridDoesShortOfTheBound) {
+    const FailingGrid failing[] = {
+        {"ZeroStep", 0, 1, 0, FailureKind::DivisionByZero},
+        {"NanEnd", 0, nan, 0.1, FailureKind::Length},
+        {"InfiniteEnd", 0, inf, 0.1, FailureKind::Length},
+        {"BeyondInt64", 0, 1e300, 1e-10, FailureKind::Length},
+    };
+    for (const FailingGrid& c : failing) {
+        try {
+            planGrid(c.ini, c.fin, c.step);
+            ADD_FAILURE() << c.name << ": expected a failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), c.kind) << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane

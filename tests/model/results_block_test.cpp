@@ -2,6 +2,7 @@
 #include "results_block.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -37,6 +38,16 @@ TEST(ResultsBlock, HeaderNamesEveryColumnThenOneLinePerRow) {
     EXPECT_EQ(resultsBlock(four), "pH\tf0\t\tf1\t\tf2\t\tf3\t\t\n"
                                   "1.0\t0.000E+00\t\t0.000E+00\t\t0.000E+00\t\t1.000E+00\t\t\n"
                                   "2.0\t0.000E+00\t\t0.000E+00\t\t5.000E-01\t\t5.000E-01\t\t\n");
+}
+
+TEST(ResultsBlock, HeaderAndRowTextStandAlone) {
+    EXPECT_EQ(resultsHeader(0), "pH\t\n");
+    EXPECT_EQ(resultsHeader(3), "pH\tf0\t\tf1\t\tf2\t\t\n");
+    std::string row = "x";
+    const std::vector<double> fractions{0.25, 0.75};
+    appendRowText(row, 2.675, fractions);
+    // 2.675 x 100 is exactly 267.5 in doubles; ties to even give 268 hundredths.
+    EXPECT_EQ(row, "x2.68\t2.500E-01\t\t7.500E-01\t\t");
 }
 
 TEST(ResultsBlock, NoRowsIsAnEmptyGridFailure) {

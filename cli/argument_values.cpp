@@ -1,0 +1,38 @@
+#include "argument_values.h"
+
+#include "failure.h"
+#include "number_parsing.h"
+#include "usage_error.h"
+
+#include <string>
+
+namespace corvane::cli {
+
+double numberArgument(std::string_view option, std::string_view text) {
+    try {
+        return parseNumber(text);
+    } catch (const Failure& failure) {
+        throw UsageError(std::string(option) + ": " + failure.what());
+    }
+}
+
+std::vector<double> pkaArgument(std::string_view option, std::string_view text) {
+    std::vector<double> pks;
+    if (text.empty()) {
+        return pks;
+    }
+    while (true) {
+        const auto comma = text.find(',');
+        if (pks.size() == maxPkas) {
+            throw UsageError(std::string(option) + ": at most " + std::to_string(maxPkas) +
+                             " pKa values are allowed");
+        }
+        pks.push_back(numberArgument(option, text.substr(0, comma)));
+        if (comma == std::string_view::npos) {
+            return pks;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
+} // namespace corvane::cli

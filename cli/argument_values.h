@@ -1,0 +1,18 @@
+#pragma once
+// Reading the values of options: numbers with the program's one number reader, whatever the
+// process locale. A text that cannot be read is a UsageError naming the option and the text.
+
+#include <string_view>
+#include <vector>
+
+namespace corvane::cli {
+
+// The most pKa values one acid may have, as in the main window.
+inline constexpr std::size_t maxPkas = 6;
+
+double numberArgument(std::string_view option, std::string_view text);
+
+// Comma-separated pKa values ("2.15,7.2,12.35"), at most maxPkas; the empty text is none.
+std::vector<double> pkaArgument(std::string_view option, std::string_view text);
+
+} // namespace corvane::cli

@@ -1,0 +1,73 @@
+#include "calculator.h"
+
+#include "failure.h"
+#include "fractions_command.h"
+#include "usage_error.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace corvane::cli {
+
+namespace {
+
+constexpr const char* programName = "corvane-calc";
+
+int reportUsage(std::ostream& err, const std::string& message) {
+    err << programName << ": " << message << "\nRun with --help for more information.\n";
+    return exitUsage;
+}
+
+// Parses `args` and runs the chosen subcommand; usage errors and failures are thrown.
+int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    CLI::App calculator("Acid-base calculations from the command line", programName);
+    calculator.set_version_flag("--version", std::string(programName) + " " + CORVANE_VERSION);
+    calculator.require_subcommand(1);
+    calculator.footer("\nRun `corvane-calc SUBCOMMAND --help` for the options of each.");
+
+    FractionsArguments fractions;
+    const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
+
+    // Left to the parser, a mistyped subcommand would only be reported as a missing one.
+    if (!args.empty() && !args.front().starts_with('-')) {
+        const auto subcommands = std::as_const(calculator).get_subcommands(nullptr);
+        if (std::none_of(subcommands.begin(), subcommands.end(), [&](const CLI::App* command) {
+                return command->check_name(args.front());
+            })) {
+            throw UsageError("unknown subcommand \"" + args.front() + "\"");
+        }
+    }
+
+    // CLI11 takes the words last first.
+    std::vector<std::string> words(args.rbegin(), args.rend());
+    try {
+        calculator.parse(words);
+    } catch (const CLI::ParseError& error) {
+        // Help and version are printed on `out` and succeed; anything else is a usage error.
+        const int code = calculator.exit(error, out, err);
+        return code == static_cast<int>(CLI::ExitCodes::Success) ? exitSuccess : exitUsage;
+    }
+
+    if (fractionsCommand->parsed()) {
+        runFractions(fractions, out);
+    }
+    return exitSuccess;
+}
+
+} // namespace
+
+int runCalculator(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    try {
+        return parseAndRun(args, out, err);
+    } catch (const UsageError& error) {
+        return reportUsage(err, error.what());
+    } catch (...) {
+        err << describeCurrentException() << '\n';
+        return exitFailure;
+    }
+}
+
+} // namespace corvane::cli

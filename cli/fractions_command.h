@@ -1,0 +1,31 @@
+#pragma once
+// `corvane-calc fractions`: the species fractions of one acid at one pH or over a pH range.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct FractionsArguments {
+    std::string pka;
+    std::optional<std::string> ph;
+    std::vector<std::string> range; // MIN MAX STEP
+    std::string format = "text";
+    unsigned threads = 1;
+};
+
+// Registers the subcommand and its options on `calculator`, filling `arguments` when parsed.
+CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& arguments);
+
+void runFractions(const FractionsArguments& arguments, std::ostream& out);
+
+// Threads the machine runs at once, from 1 to 8.
+unsigned defaultThreads();
+
+} // namespace corvane::cli

@@ -1,0 +1,23 @@
+#pragma once
+// Runs corvane-calc as a user's shell would: a separate process with its own standard output
+// and error, read back whole, and its exit code.
+
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+struct CalculatorRun {
+    int exitCode = -1; // the exit status; 128 + signal when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+// `args` are the words after the program name. Standard input is /dev/null.
+CalculatorRun runCalculatorProcess(const std::vector<std::string>& args);
+
+// Same, with the standard output sent to the file `outputPath` instead (out stays empty).
+CalculatorRun runCalculatorProcessInto(const std::vector<std::string>& args,
+                                       const std::string& outputPath);
+
+} // namespace corvane::testing
