@@ -28,8 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/CorvanePackageChecks.cmake")
-# What the linker cannot see is already there on Debian 12: the X11 (xcb) and offscreen
-# platform plugins come with libqt6gui6, and a font with fontconfig, which it depends on.
+# The plugins Qt loads at run time are beyond dpkg-shlibdeps, but on Debian 12 those needed
+# come with the libraries it does find: the X11 (xcb) and offscreen platform plugins with
+# libqt6gui6, the SVG icon engine with libqt6svg6, and a font through fontconfig, which
+# libqt6gui6 depends on.
 # Three labels of the main window ask for Arial; Liberation Sans has its metrics.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 
