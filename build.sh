@@ -5,6 +5,7 @@
 #   ./build.sh test   install what is missing, build, run the tests, then build and run them
 #                     again under AddressSanitizer and UndefinedBehaviorSanitizer, then build
 #                     the libFuzzer targets with clang and run each for a minute
+#   ./build.sh package  install what is missing, build the release, make the Debian package
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,6 +15,8 @@ runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-d
                   libboost-math-dev libcli11-dev nlohmann-json3-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 test_packages=(libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev)
+# cpack finds the programs' library dependencies with dpkg-shlibdeps, and the programs with file.
+package_packages=(dpkg-dev file)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -81,8 +84,14 @@ test)
     cmake --build build/fuzz --target corvane_fuzzers --parallel "$jobs"
     fuzz/run_fuzzers.sh build/fuzz 60
     ;;
+package)
+    install_missing "${runtime_packages[@]}" "${package_packages[@]}"
+    build build/release -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
+    made="$(cd build/release && cpack -G DEB)" || { echo "$made" >&2; exit 1; }
+    sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$made"
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

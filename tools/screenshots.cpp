@@ -1,0 +1,111 @@
+// Makes the README's pictures. Fills a fresh main window with phosphoric acid, computes a pH
+// range, opens its plot, and saves the main window and the plot window as PNG files into
+// the folder named by the one argument. Run it on a real display or a virtual one (Xvfb),
+// so that fonts and styles are those a person sees.
+
+#include "checked_save.h"
+#include "failure.h"
+#include "grafica_app.h"
+#include "plot_title.h"
+#include "plot_window.h"
+#include "plot_windows.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <array>
+#include <cstddef>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+namespace {
+
+// Phosphoric acid at 25 °C: Ka = 7.11e-3, 6.32e-8, 4.5e-13 (Skoog, West, Holler and Crouch,
+// Fundamentals of Analytical Chemistry, appendix of dissociation constants), as pKa.
+constexpr std::array<std::string_view, 3> phosphoricPkaTexts{"2.15", "7.20", "12.35"};
+constexpr std::array<double, 3> phosphoricPkas{2.15, 7.20, 12.35};
+
+// Long enough for the windows to be mapped and laid out before they are drawn.
+constexpr int settleMilliseconds = 1000;
+
+QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What a pick from the drop-down's popup does: the entry becomes current, then its handler
+// runs with the entry's text.
+template <typename Handler>
+void choose(QComboBox& dropDown, std::string_view entry, Handler handler) {
+    const int index = dropDown.findText(qtext(entry));
+    if (index < 0) {
+        throw std::runtime_error("the drop-down has no entry \"" + std::string(entry) + "\"");
+    }
+    dropDown.setCurrentIndex(index);
+    handler(Choice{entry});
+}
+
+void computeAndPlot(GraficaApp& app) {
+    choose(*app.numpKs, "3 pKas", [&](Choice choice) { app.seleccionar(choice); });
+    for (std::size_t k = 0; k < phosphoricPkaTexts.size(); ++k) {
+        app.Entrada[k]->setText(qtext(phosphoricPkaTexts[k]));
+    }
+    app.okButton();
+    choose(*app.CuantosPH, rangeMode, [&](Choice choice) { app.selectphnum(choice); });
+    app.pHini->setText(QStringLiteral("0"));
+    app.pHend->setText(QStringLiteral("14"));
+    app.phsteep->setText(QStringLiteral("1"));
+    app.okEnviar();
+    app.okGraficar();
+}
+
+void savePicture(QWidget& window, const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!window.grab().save(&buffer, "PNG")) {
+        failToSave(path, QStringLiteral("the window could not be drawn as a PNG image"));
+    }
+    saveBytes(path, png);
+}
+
+void savePictures(GraficaApp& app, const QDir& folder) {
+    PlotWindow* plot = app.plots().find(plotTitle(phosphoricPkas));
+    if (plot == nullptr) {
+        throw std::runtime_error("the plot window did not open");
+    }
+    savePicture(app.mainwindow, folder.filePath(QStringLiteral("main-window.png")));
+    savePicture(*plot, folder.filePath(QStringLiteral("plot-window.png")));
+}
+
+} // namespace
+} // namespace corvane
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: corvane-screenshots <output folder>\n";
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+    int status = 1;
+    const bool filled = corvane::reportingFailures(std::cerr, [&] {
+        corvane::GraficaApp app;
+        corvane::computeAndPlot(app);
+        QTimer::singleShot(corvane::settleMilliseconds, [&] {
+            if (corvane::reportingFailures(std::cerr,
+                                           [&] { corvane::savePictures(app, folder); })) {
+                status = 0;
+            }
+            QApplication::quit();
+        });
+        app.run();
+    });
+    return filled ? status : 1;
+}
