@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "output_format.h"
 #include "ph_grid.h"
+#include "ph_options.h"
 #include "results_block.h"
 #include "text_table.h"
 #include "usage_error.h"
@@ -113,14 +114,7 @@ CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments) {
                     "number of protons bound to acid I.\n"
                     "Example: corvane-calc buffer --acid 4.76@0.1 --range 2 8 0.5");
     addSolutionOptions(*command, arguments.solution, false);
-    CLI::Option* ph = command->add_option_function<std::string>(
-        "--ph", [&arguments](const std::string& text) { arguments.ph = text; }, "a single pH");
-    CLI::Option* range =
-        command->add_option("--range", arguments.range, "pH from MIN to MAX by STEP")
-            ->expected(3)
-            ->type_name("MIN MAX STEP");
-    ph->excludes(range);
-    ph->type_name("PH");
+    addPhOptions(*command, arguments.ph, arguments.range);
     addFormatOption(*command, arguments.format);
     return command;
 }

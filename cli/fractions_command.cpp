@@ -3,6 +3,7 @@
 #include "argument_values.h"
 #include "format_option.h"
 #include "fractions_stream.h"
+#include "ph_options.h"
 #include "usage_error.h"
 
 #include <CLI/CLI.hpp>
@@ -25,13 +26,7 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
     command->add_option("--pka", arguments.pka, "pKa values, pKa1 first, comma-separated")
         ->type_name("LIST")
         ->required();
-    CLI::Option* ph = command->add_option_function<std::string>(
-        "--ph", [&arguments](const std::string& text) { arguments.ph = text; }, "a single pH");
-    CLI::Option* range =
-        command->add_option("--range", arguments.range, "pH from MIN to MAX by STEP")
-            ->expected(3)
-            ->type_name("MIN MAX STEP");
-    ph->excludes(range);
+    addPhOptions(*command, arguments.ph, arguments.range);
     addFormatOption(*command, arguments.format);
     arguments.threads = defaultThreads();
     command->add_option("--threads", arguments.threads, "threads computing the rows")

@@ -1,15 +1,10 @@
 #include "buffer_capacity_chart.h"
 
 #include "axis_view.h"
-#include "chart_tools.h"
-#include "chart_view.h"
 
 #include <QChart>
-#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -26,45 +21,31 @@ constexpr double waterWingHigh = 12.0;
 
 } // namespace
 
-BufferCapacityChart::BufferCapacityChart(QWidget* parent) : QWidget(parent) {
-    chart_ = new QChart;
-    chart_->setTitle(QStringLiteral("Buffer capacity of the sample (ideal activities)"));
-    chart_->setDropShadowEnabled(false);
-    chart_->legend()->hide(); // one curve, named by the axis
+BufferCapacityChart::BufferCapacityChart(QWidget* parent)
+    : ChartPanel(
+          new QChart, [this] { resetView(); },
+          [](QPointF value) {
+              return QStringLiteral("pH %1    β %2 mol/L per pH")
+                  .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'g', 4));
+          },
+          QStringLiteral("corvane-buffer-capacity.png"), parent) {
+    chart().setTitle(QStringLiteral("Buffer capacity of the sample (ideal activities)"));
+    chart().setDropShadowEnabled(false);
+    chart().legend()->hide(); // one curve, named by the axis
 
     phAxis_ = new QValueAxis;
     phAxis_->setTitleText(QStringLiteral("pH"));
     betaAxis_ = new QValueAxis;
     betaAxis_->setTitleText(QStringLiteral("β (mol/L per pH)"));
-    chart_->addAxis(phAxis_, Qt::AlignBottom);
-    chart_->addAxis(betaAxis_, Qt::AlignLeft);
+    chart().addAxis(phAxis_, Qt::AlignBottom);
+    chart().addAxis(betaAxis_, Qt::AlignLeft);
 
     beta_ = new QLineSeries;
     beta_->setName(QStringLiteral("β"));
-    chart_->addSeries(beta_); // the chart owns it from here
+    chart().addSeries(beta_); // the chart owns it from here
     beta_->attachAxis(phAxis_);
     beta_->attachAxis(betaAxis_);
     beta_->setPen(QPen(QColor(0x94, 0x67, 0xbd), 2.0));
-
-    view_ = new ChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    tools_ = new ChartTools(
-        *view_, [this] { resetView(); }, this);
-    tools_->setFigureName(QStringLiteral("corvane-buffer-capacity.png"));
-    readout_ = new QLabel(this);
-    tools_->showReadoutIn(*readout_, [](QPointF value) {
-        return QStringLiteral("pH %1    β %2 mol/L per pH")
-            .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'g', 4));
-    });
-
-    auto* toolbar = new QToolBar(this);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools_->addTo(*toolbar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(view_, 1);
-    layout->addWidget(readout_);
 
     resetView();
     keepTicksRound(*phAxis_);
@@ -93,10 +74,6 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
 void BufferCapacityChart::resetView() {
     showRange(*phAxis_, phMin, phMax);
     showRange(*betaAxis_, 0.0, largestBeta_);
-}
-
-QString BufferCapacityChart::readout() const {
-    return readout_->text();
 }
 
 } // namespace corvane

@@ -1,21 +1,15 @@
 #pragma once
 // The sample's buffer capacity beta against pH, with the shared chart tools.
 
+#include "chart_panel.h"
 #include "titration_results.h"
 
-#include <QWidget>
-
-class QChart;
-class QLabel;
 class QLineSeries;
 class QValueAxis;
 
 namespace corvane {
 
-class ChartTools;
-class ChartView;
-
-class BufferCapacityChart : public QWidget {
+class BufferCapacityChart : public ChartPanel {
 public:
     explicit BufferCapacityChart(QWidget* parent);
 
@@ -25,23 +19,15 @@ public:
     // own capacity outside that range runs off the top).
     void resetView();
 
-    QChart& chart() { return *chart_; }
-    ChartView& view() { return *view_; }
-    ChartTools& tools() { return *tools_; }
     QLineSeries& betaSeries() { return *beta_; }
     QValueAxis& betaAxis() { return *betaAxis_; }
-    QString readout() const;
 
 private:
     double largestBeta_ = 1;
     // Owned through Qt's parent chain.
-    QChart* chart_;
     QValueAxis* phAxis_;
     QValueAxis* betaAxis_;
     QLineSeries* beta_;
-    ChartView* view_;
-    ChartTools* tools_;
-    QLabel* readout_;
 };
 
 } // namespace corvane

@@ -1,17 +1,12 @@
 #include "ph_curve_chart.h"
 
 #include "axis_view.h"
-#include "chart_tools.h"
-#include "chart_view.h"
 
 #include <QChart>
-#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -34,10 +29,16 @@ void appendIfFinite(QList<QPointF>& points, double x, double y) {
 
 } // namespace
 
-PhCurveChart::PhCurveChart(QWidget* parent) : QWidget(parent) {
-    chart_ = new QChart;
-    chart_->setTitle(QStringLiteral("Titration curve"));
-    chart_->setDropShadowEnabled(false);
+PhCurveChart::PhCurveChart(QWidget* parent)
+    : ChartPanel(
+          new QChart, [this] { resetView(); },
+          [](QPointF value) {
+              return QStringLiteral("V %1 mL    pH %2")
+                  .arg(QString::number(value.x(), 'f', 3), QString::number(value.y(), 'f', 2));
+          },
+          QStringLiteral("corvane-titration.png"), parent) {
+    chart().setTitle(QStringLiteral("Titration curve"));
+    chart().setDropShadowEnabled(false);
 
     volumeAxis_ = new QValueAxis;
     volumeAxis_->setTitleText(QStringLiteral("Titrant volume (mL)"));
@@ -45,9 +46,9 @@ PhCurveChart::PhCurveChart(QWidget* parent) : QWidget(parent) {
     phAxis_->setTitleText(QStringLiteral("pH"));
     slopeAxis_ = new QValueAxis;
     slopeAxis_->setTitleText(QStringLiteral("dpH/dV (1/mL)"));
-    chart_->addAxis(volumeAxis_, Qt::AlignBottom);
-    chart_->addAxis(phAxis_, Qt::AlignLeft);
-    chart_->addAxis(slopeAxis_, Qt::AlignRight);
+    chart().addAxis(volumeAxis_, Qt::AlignBottom);
+    chart().addAxis(phAxis_, Qt::AlignLeft);
+    chart().addAxis(slopeAxis_, Qt::AlignRight);
 
     ph_ = new QLineSeries;
     ph_->setName(QStringLiteral("pH"));
@@ -58,7 +59,7 @@ PhCurveChart::PhCurveChart(QWidget* parent) : QWidget(parent) {
     slope_->setName(QStringLiteral("dpH/dV"));
     for (QXYSeries* series : {static_cast<QXYSeries*>(ph_), static_cast<QXYSeries*>(equivalence_),
                               static_cast<QXYSeries*>(slope_)}) {
-        chart_->addSeries(series); // the chart owns them from here
+        chart().addSeries(series); // the chart owns them from here
         series->attachAxis(volumeAxis_);
     }
     ph_->attachAxis(phAxis_);
@@ -67,26 +68,6 @@ PhCurveChart::PhCurveChart(QWidget* parent) : QWidget(parent) {
     ph_->setPen(QPen(QColor(0x1f, 0x77, 0xb4), 2.0));
     equivalence_->setColor(QColor(0xd6, 0x27, 0x28));
     slope_->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
-
-    view_ = new ChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    tools_ = new ChartTools(
-        *view_, [this] { resetView(); }, this);
-    tools_->setFigureName(QStringLiteral("corvane-titration.png"));
-    readout_ = new QLabel(this);
-    tools_->showReadoutIn(*readout_, [](QPointF value) {
-        return QStringLiteral("V %1 mL    pH %2")
-            .arg(QString::number(value.x(), 'f', 3), QString::number(value.y(), 'f', 2));
-    });
-
-    auto* toolbar = new QToolBar(this);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools_->addTo(*toolbar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(view_, 1);
-    layout->addWidget(readout_);
 
     setSlopeVisible(false);
     resetView();
@@ -128,7 +109,7 @@ void PhCurveChart::setSlopeVisible(bool visible) {
     slope_->setVisible(visible);
     slopeAxis_->setVisible(visible);
     // A hidden series still has a legend entry unless its marker goes too.
-    for (QLegendMarker* marker : chart_->legend()->markers(slope_)) {
+    for (QLegendMarker* marker : chart().legend()->markers(slope_)) {
         marker->setVisible(visible);
     }
 }
@@ -137,10 +118,6 @@ void PhCurveChart::resetView() {
     showRange(*volumeAxis_, 0.0, finalVolume_);
     showRange(*phAxis_, phMin, phMax);
     showRange(*slopeAxis_, smallestSlope_, largestSlope_);
-}
-
-QString PhCurveChart::readout() const {
-    return readout_->text();
 }
 
 } // namespace corvane

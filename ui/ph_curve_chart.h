@@ -3,22 +3,16 @@
 // request dpH/dV against a second axis at the right. Its toolbar and pointer readout are the
 // shared chart tools.
 
+#include "chart_panel.h"
 #include "titration_results.h"
 
-#include <QWidget>
-
-class QChart;
-class QLabel;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
 
 namespace corvane {
 
-class ChartTools;
-class ChartView;
-
-class PhCurveChart : public QWidget {
+class PhCurveChart : public ChartPanel {
 public:
     explicit PhCurveChart(QWidget* parent);
 
@@ -29,30 +23,22 @@ public:
     // Volume 0 to the final volume, pH 0 to 14, dpH/dV 0 to a little above its largest value.
     void resetView();
 
-    QChart& chart() { return *chart_; }
-    ChartView& view() { return *view_; }
-    ChartTools& tools() { return *tools_; }
     QLineSeries& phSeries() { return *ph_; }
     QScatterSeries& equivalenceSeries() { return *equivalence_; }
     QLineSeries& slopeSeries() { return *slope_; }
     QValueAxis& slopeAxis() { return *slopeAxis_; }
-    QString readout() const;
 
 private:
     double finalVolume_ = 1;
     double smallestSlope_ = 0;
     double largestSlope_ = 1;
     // Owned through Qt's parent chain.
-    QChart* chart_;
     QValueAxis* volumeAxis_;
     QValueAxis* phAxis_;
     QValueAxis* slopeAxis_;
     QLineSeries* ph_;
     QScatterSeries* equivalence_;
     QLineSeries* slope_;
-    ChartView* view_;
-    ChartTools* tools_;
-    QLabel* readout_;
 };
 
 } // namespace corvane
