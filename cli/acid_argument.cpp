@@ -1,5 +1,6 @@
 #include "acid_argument.h"
 
+#include "acid_library.h"
 #include "argument_values.h"
 #include "usage_error.h"
 
@@ -28,7 +29,36 @@ int chargeArgument(std::string_view option, std::string_view whole, std::string_
     return charge;
 }
 
+bool startsWithLetter(std::string_view text) {
+    return !text.empty() && ((text.front() >= 'a' && text.front() <= 'z') ||
+                             (text.front() >= 'A' && text.front() <= 'Z'));
+}
+
+// The library entry called `text`, or null for numbers. "inf" and "nan" read as numbers, so a
+// name is only refused once the text is neither an entry nor a list of numbers.
+const LibraryAcid* libraryEntry(std::string_view option, std::string_view text) {
+    if (const LibraryAcid* acid = findAcid(text)) {
+        return acid;
+    }
+    if (startsWithLetter(text)) {
+        try {
+            pkaArgument(option, text);
+        } catch (const UsageError&) {
+            throw UsageError(std::string(option) + ": the library has no acid called \"" +
+                             std::string(text) + "\"; `corvane-calc acids` lists them");
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::vector<double> pkaOrNameArgument(std::string_view option, std::string_view text) {
+    if (const LibraryAcid* acid = libraryEntry(option, text)) {
+        return acid->pks;
+    }
+    return pkaArgument(option, text);
+}
 
 AcidComponent acidArgument(std::string_view option, std::string_view text) {
     const auto at = text.rfind('@');
@@ -44,11 +74,20 @@ AcidComponent acidArgument(std::string_view option, std::string_view text) {
     }
 
     AcidComponent acid;
-    acid.pks = pkaArgument(option, text.substr(0, at));
-    acid.concentration = numberArgument(option, amount);
-    if (colon != std::string_view::npos) {
-        acid.charge = chargeArgument(option, text, chargeText);
+    const std::string_view pkas = text.substr(0, at);
+    if (const LibraryAcid* known = libraryEntry(option, pkas)) {
+        if (colon != std::string_view::npos) {
+            throw malformed(option, text, "gives a charge to a library acid, which has its own");
+        }
+        acid.pks = known->pks;
+        acid.charge = known->charge;
+    } else {
+        acid.pks = pkaArgument(option, pkas);
+        if (colon != std::string_view::npos) {
+            acid.charge = chargeArgument(option, text, chargeText);
+        }
     }
+    acid.concentration = numberArgument(option, amount);
     return acid;
 }
 

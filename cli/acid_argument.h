@@ -8,11 +8,18 @@
 #include "solution.h"
 
 #include <string_view>
+#include <vector>
 
 namespace corvane::cli {
 
-// Fails with a UsageError naming the option for a text of another form or an unreadable
-// number; the values themselves are checked by the chemistry.
+// Fails with a UsageError naming the option for a text of another form, an unreadable
+// number, a name the library does not hold, or a charge given beside a library name (the
+// entry's charge belongs to its pKa values); the values themselves are checked by the
+// chemistry.
 AcidComponent acidArgument(std::string_view option, std::string_view text);
+
+// pKa values as --pka takes them: comma-separated numbers ("2.15,7.2,12.35") or the name of
+// a library acid ("phosphoric"), with the same failures.
+std::vector<double> pkaOrNameArgument(std::string_view option, std::string_view text);
 
 } // namespace corvane::cli

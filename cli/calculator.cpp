@@ -1,5 +1,6 @@
 #include "calculator.h"
 
+#include "acids_command.h"
 #include "buffer_command.h"
 #include "failure.h"
 #include "fractions_command.h"
@@ -39,6 +40,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
     BufferArguments buffer;
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
+    AcidsArguments acids;
+    const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -68,6 +71,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runTitrate(titrate, out);
     } else if (bufferCommand->parsed()) {
         runBuffer(buffer, out);
+    } else if (acidsCommand->parsed()) {
+        runAcids(acids, out);
     }
     return exitSuccess;
 }

@@ -1,5 +1,6 @@
 #include "fractions_command.h"
 
+#include "acid_argument.h"
 #include "argument_values.h"
 #include "format_option.h"
 #include "fractions_stream.h"
@@ -23,7 +24,9 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
         "\nThe text form is the table the main window appends, byte for byte; rows are written "
         "as they are computed, so a range may hold any number of them.\n"
         "Example: corvane-calc fractions --pka 2.15,7.2,12.35 --range 0 14 0.5");
-    command->add_option("--pka", arguments.pka, "pKa values, pKa1 first, comma-separated")
+    command
+        ->add_option("--pka", arguments.pka,
+                     "pKa values, pKa1 first, comma-separated, or the name of a library acid")
         ->type_name("LIST")
         ->required();
     addPhOptions(*command, arguments.ph, arguments.range);
@@ -37,7 +40,7 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
 
 void runFractions(const FractionsArguments& arguments, std::ostream& out) {
     FractionsRequest request;
-    request.pks = pkaArgument("--pka", arguments.pka);
+    request.pks = pkaOrNameArgument("--pka", arguments.pka);
     if (!arguments.range.empty()) {
         request.ini = numberArgument("--range", arguments.range[0]);
         request.fin = numberArgument("--range", arguments.range[1]);

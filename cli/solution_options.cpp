@@ -12,7 +12,8 @@ void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool wi
     command
         .add_option("--acid", arguments.acids,
                     "an acid component, PKAS@CONCENTRATION[:CHARGE] (mol/L; charge of the fully "
-                    "protonated form, 0 by default), e.g. 4.76@0.1 or 2.34,9.60@0.1:+1; repeatable")
+                    "protonated form, 0 by default), e.g. 4.76@0.1 or 2.34,9.60@0.1:+1, or "
+                    "NAME@CONCENTRATION for a library acid (acetic@0.1); repeatable")
         ->type_name("SPEC");
     command.add_option("--strong-base,--base", arguments.strongBase, "strong base (NaOH), mol/L")
         ->type_name("C")

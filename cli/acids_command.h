@@ -1,0 +1,24 @@
+#pragma once
+// `corvane-calc acids`: the acid library, whole or filtered, with the source of every entry.
+
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct AcidsArguments {
+    std::string search; // empty: every entry
+    std::string format = "text";
+};
+
+CLI::App* addAcidsCommand(CLI::App& calculator, AcidsArguments& arguments);
+
+// Lists the entries searchAcids finds. None found is no failure: the list is just empty, as
+// grep's would be, but the text form says so on its own line.
+void runAcids(const AcidsArguments& arguments, std::ostream& out);
+
+} // namespace corvane::cli
