@@ -26,11 +26,18 @@ class ChunkRing {
 public:
     explicit ChunkRing(std::size_t slots) : slots_(slots) {}
 
-    // False when the work has stopped.
-    bool waitForRoom(std::size_t chunk) {
+    // Hands the next chunk to make to the first maker that asks once its slot is free, so a
+    // maker on a faster core makes more of them rather than waiting for a slower one. False
+    // when the work has stopped or every chunk is taken.
+    bool claim(std::size_t count, std::size_t& chunk) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || chunk < written_ + slots_.size(); });
-        return !stopped_;
+        changed_.wait(
+            lock, [&] { return stopped_ || next_ >= count || next_ < written_ + slots_.size(); });
+        if (stopped_ || next_ >= count) {
+            return false;
+        }
+        chunk = next_++;
+        return true;
     }
 
     // Swaps `text` into the chunk's slot.
@@ -87,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;
+    std::size_t next_ = 0; // the next chunk to make
     std::size_t written_ = 0;
     bool stopped_ = false;
     std::exception_ptr failure_;
@@ -105,13 +113,10 @@ private:
     ChunkRing& ring_;
 };
 
-void makeEveryNth(ChunkRing& ring, std::size_t first, std::size_t stride, std::size_t count,
-                  const ChunkMaker& maker) {
+void makeChunks(ChunkRing& ring, std::size_t count, const ChunkMaker& maker) {
     std::string text;
-    for (std::size_t chunk = first; chunk < count; chunk += stride) {
-        if (!ring.waitForRoom(chunk)) {
-            return;
-        }
+    std::size_t chunk = 0;
+    while (ring.claim(count, chunk)) {
         text.clear();
         try {
             maker(chunk, text);
@@ -139,9 +144,7 @@ void writeChunksInOrder(std::size_t count, unsigned threads, const ChunkMaker& m
         const StopOnExit stopOnExit(ring); // destroyed first: wakes the makers, then they join
         makers.reserve(workers);
         for (std::size_t w = 0; w < workers; ++w) {
-            makers.emplace_back([&ring, &maker, w, workers, count] {
-                makeEveryNth(ring, w, workers, count, maker);
-            });
+            makers.emplace_back([&ring, &maker, count] { makeChunks(ring, count, maker); });
         }
         std::string text;
         for (std::size_t chunk = 0; chunk < count; ++chunk) {
