@@ -14,7 +14,7 @@ void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool wi
                     "an acid component, PKAS@CONCENTRATION[:CHARGE] (mol/L; charge of the fully "
                     "protonated form, 0 by default), e.g. 4.76@0.1 or 2.34,9.60@0.1:+1, or "
                     "NAME@CONCENTRATION for a library acid (acetic@0.1); repeatable")
-        ->type_name("SPEC");
+        ->type_name("ACID");
     command.add_option("--strong-base,--base", arguments.strongBase, "strong base (NaOH), mol/L")
         ->type_name("C")
         ->capture_default_str();

@@ -1,5 +1,6 @@
 #include "buffer_capacity.h"
 #include "failure.h"
+#include "reference_balance.h"
 
 #include <cmath>
 #include <functional>
@@ -29,24 +30,8 @@ Solution withAcids(std::vector<AcidComponent> acids, double base = 0, double str
 // with alpha_K = 10^(S_K - K p) / sum_J 10^(S_J - K p) and S_K the sum of the last K pKa
 // values, all in long double here. beta is its derivative, taken by a central difference.
 long double baseToReach(const Solution& s, long double pH) {
-    long double base = std::pow(10.0L, pH - 14) + s.strongAcid - std::pow(10.0L, -pH);
-    for (const AcidComponent& a : s.acids) {
-        const std::size_t n = a.pks.size();
-        std::vector<long double> terms(n + 1);
-        long double exponent = 0, sum = 0;
-        for (std::size_t k = 0; k <= n; ++k) {
-            if (k > 0) {
-                exponent += a.pks[n - k];
-            }
-            terms[k] = std::pow(10.0L, exponent - static_cast<long double>(k) * pH);
-            sum += terms[k];
-        }
-        for (std::size_t k = 0; k <= n; ++k) {
-            const int charge = a.charge - static_cast<int>(n) + static_cast<int>(k);
-            base -= a.concentration * charge * terms[k] / sum;
-        }
-    }
-    return base;
+    return std::pow(10.0L, pH - 14) + s.strongAcid - std::pow(10.0L, -pH) -
+           testing::referenceAcidCharge(s, pH);
 }
 
 struct SlopeCase {

@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "reference_balance.h"
 #include "solution.h"
 
 #include <cmath>
@@ -76,30 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Several polyprotic acids against a bisection of the balance written out here ---------
 //
-// The balance h - Kw / h + C_B - C_S + sum_i C_i sum_K z_iK alpha_iK, with
-// alpha_K = 10^(S_K - K pH) / sum_J 10^(S_J - J pH) and S_K the sum of the last K pKa values,
-// evaluated in long double and bisected on the pH 200 times.
+// The balance h - Kw / h + C_B - C_S + sum_i C_i sum_K z_iK alpha_iK, evaluated in long
+// double (reference_balance.h) and bisected on the pH 200 times.
 long double bisectedPh(const Solution& s) {
     const auto balance = [&s](long double pH) {
-        long double b = std::pow(10.0L, -pH) - std::pow(10.0L, pH - 14) + s.strongBase -
-                        static_cast<long double>(s.strongAcid);
-        for (const AcidComponent& a : s.acids) {
-            const std::size_t n = a.pks.size();
-            std::vector<long double> terms(n + 1);
-            long double exponent = 0, sum = 0;
-            for (std::size_t k = 0; k <= n; ++k) {
-                if (k > 0) {
-                    exponent += a.pks[n - k];
-                }
-                terms[k] = std::pow(10.0L, exponent - static_cast<long double>(k) * pH);
-                sum += terms[k];
-            }
-            for (std::size_t k = 0; k <= n; ++k) {
-                const int z = a.charge - static_cast<int>(n) + static_cast<int>(k);
-                b += a.concentration * z * terms[k] / sum;
-            }
-        }
-        return b;
+        return std::pow(10.0L, -pH) - std::pow(10.0L, pH - 14) + s.strongBase -
+               static_cast<long double>(s.strongAcid) + testing::referenceAcidCharge(s, pH);
     };
     long double low = -5, high = 20;
     for (int i = 0; i < 200; ++i) {
