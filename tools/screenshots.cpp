@@ -97,6 +97,7 @@ int main(int argc, char* argv[]) {
     int status = 1;
     const bool filled = corvane::reportingFailures(std::cerr, [&] {
         corvane::GraficaApp app;
+        app.addTools(); // as the program shows it
         corvane::computeAndPlot(app);
         QTimer::singleShot(corvane::settleMilliseconds, [&] {
             if (corvane::reportingFailures(std::cerr,
