@@ -3,6 +3,7 @@
 // the curve, finds the equivalence points, fills the tables and both charts, and then lets
 // the window lay out and paint what changed.
 
+#include "bench_window.h"
 #include "grafica_app.h"
 #include "titration_window.h"
 #include "tool_windows.h"
@@ -14,16 +15,14 @@
 
 namespace {
 
-corvane::GraficaApp* app = nullptr;
-
 corvane::TitrationWindow& sixPkaDaviesWindow() {
     const char* pKas[] = {"1.5", "3.2", "5.1", "7.4", "9.9", "12.6"};
-    app->numpKs->setCurrentIndex(app->numpKs->findText("6 pKas"));
-    app->seleccionar("6 pKas");
+    benchWindow().numpKs->setCurrentIndex(benchWindow().numpKs->findText("6 pKas"));
+    benchWindow().seleccionar("6 pKas");
     for (std::size_t k = 0; k < corvane::pKaFieldCount; ++k) {
-        app->Entrada[k]->setText(pKas[k]);
+        benchWindow().Entrada[k]->setText(pKas[k]);
     }
-    corvane::ToolWindows& tools = app->addTools();
+    corvane::ToolWindows& tools = benchWindow().addTools();
     tools.openTitration();
     corvane::TitrationWindow& window = *tools.titration();
     window.activityChoice().setCurrentIndex(window.activityChoice().findText("Davies"));
@@ -54,18 +53,3 @@ void BM_ComputeSixPkasDavies501(benchmark::State& state) {
 BENCHMARK(BM_ComputeSixPkasDavies501)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    corvane::GraficaApp window;
-    app = &window;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app = nullptr;
-    return 0;
-}

@@ -1,6 +1,7 @@
 // From the press of the compute button to the text in the results area, for the largest
 // table a user is likely to ask for: six pKa values, pH 0 to 14 by 0.0001 (140,001 rows).
 
+#include "bench_window.h"
 #include "grafica_app.h"
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-corvane::GraficaApp* app = nullptr;
 
 void fillSixPkaRange(corvane::GraficaApp& window) {
     const char* pKas[] = {"1.5", "3.2", "5.1", "7.4", "9.9", "12.6"};
@@ -29,50 +28,36 @@ void fillSixPkaRange(corvane::GraficaApp& window) {
 }
 
 void clearResults() {
-    app->textResults->clear();
+    benchWindow().textResults->clear();
     QCoreApplication::processEvents();
 }
 
 // The request alone: model, text, insertion into the area.
 void BM_ComputeIntoResultsArea(benchmark::State& state) {
-    fillSixPkaRange(*app);
+    fillSixPkaRange(benchWindow());
     for (auto _ : state) {
         state.PauseTiming();
         clearResults();
         state.ResumeTiming();
-        app->okEnviar();
+        benchWindow().okEnviar();
     }
-    state.counters["blocks"] = static_cast<double>(app->textResults->blockCount());
-    state.counters["chars"] = static_cast<double>(app->textResults->document()->characterCount());
+    state.counters["blocks"] = static_cast<double>(benchWindow().textResults->blockCount());
+    state.counters["chars"] =
+        static_cast<double>(benchWindow().textResults->document()->characterCount());
 }
 BENCHMARK(BM_ComputeIntoResultsArea)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The request and the events it leaves behind (layout of the view, repaint).
 void BM_ComputeAndRedraw(benchmark::State& state) {
-    fillSixPkaRange(*app);
+    fillSixPkaRange(benchWindow());
     for (auto _ : state) {
         state.PauseTiming();
         clearResults();
         state.ResumeTiming();
-        app->okEnviar();
+        benchWindow().okEnviar();
         QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_ComputeAndRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    corvane::GraficaApp window;
-    app = &window;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app = nullptr;
-    return 0;
-}

@@ -1,9 +1,9 @@
-// The tools windows run on Qt's offscreen platform, so that ctest needs no display; listing
-// the tests (ctest's discovery) needs no application at all.
+// The main of every window suite: Qt's offscreen platform, so that ctest needs no display,
+// and one QApplication for the run. Listing the tests (ctest's discovery) needs no
+// application at all.
 
 #include <QApplication>
 #include <gtest/gtest.h>
-#include <optional>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
