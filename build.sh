@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian 12 machine for Corvane and then builds and runs it, or builds and tests it.
 #
 #   ./build.sh run    install what is missing, build, start Corvane
@@ -66,6 +67,7 @@ run)
 test)
     install_missing "${runtime_packages[@]}" "${test_packages[@]}"
     ensure_german_locale
+    tools/check-licence.sh
     # Explicit, because a cached "run" configuration of the same folder leaves them off.
     build build/release -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCHMARKS=ON
     run_tests build/release

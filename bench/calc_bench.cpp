@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-calc fractions streaming 10,000,001 rows (phosphoric acid, pH 0 to 10 by 1e-6) to a
 // stream that discards them, on one thread and on two. The rows/s counters compare the two;
 // peak_rss_MB is the process's peak resident memory so far (getrusage), which bounds what

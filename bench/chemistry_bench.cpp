@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
 // and with Davies activities, and a titration curve of 1,001 points.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a distribution plot window with seven curves (six pKa values), offscreen: the
 // model's curves, the window with its chart, toolbar and status line, the legend's place,
 // and the first layout and paint. Closing the window is left out of the figure.

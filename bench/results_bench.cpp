@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Model plus text for a whole-scale table: six pKa values, pH 0 to 14 by 0.0001.
 
 #include "compute_request.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A press of "Calculate" in the solution and titration window, offscreen: 501 points, six
 // pKa values, Davies activities. It reads the request, solves the sample and every point of
 // the curve, finds the equivalence points, fills the tables and both charts, and then lets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the press of the compute button to the text in the results area, for the largest
 // table a user is likely to ask for: six pKa values, pH 0 to 14 by 0.0001 (140,001 rows).
 

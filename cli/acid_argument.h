@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An acid component as written on the command line: PKAS@CONCENTRATION[:CHARGE].
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "acids_command.h"
 
 #include "acid_library.h"

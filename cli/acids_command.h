@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `corvane-calc acids`: the acid library, whole or filtered, with the source of every entry.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the values of options: numbers with the program's one number reader, whatever the
 // process locale. A text that cannot be read is a UsageError naming the option and the text.

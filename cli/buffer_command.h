@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `corvane-calc buffer`: the buffer capacity of a solution and the mean number of protons
 // bound to each of its acids, over a pH grid. Rows are written as they are computed.

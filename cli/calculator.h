@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line calculator, callable in-process: `args` are the words after the program
 // name ("fractions", "--pka", "4.76", ...). Results go to `out`, reports to `err`, and the

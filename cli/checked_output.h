@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing results to a stream that may refuse them (a full disk, a closed pipe): a refusal is
 // a failure of the command, never a success with part of the output missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `corvane-calc fractions`: the species fractions of one acid at one pH or over a pH range.
 

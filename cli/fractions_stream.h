@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The species fractions of one acid over a pH grid, written row by row as they are computed:
 // in text form, exactly the block the main window appends for the same pKa values and pH

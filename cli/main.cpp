@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-calc: the calculator's words from the command line, its results on the standard
 // output and its reports on the standard error stream.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text made in independent chunks on several threads and handed on strictly in chunk order,
 // so the result is byte for byte that of one thread, in bounded memory however long it runs.

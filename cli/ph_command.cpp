@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ph_command.h"
 
 #include "checked_output.h"

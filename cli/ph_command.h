@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `corvane-calc ph`: the pH of a solution, its ionic strength, and every species'
 // concentration and fraction.

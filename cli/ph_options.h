@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The `--ph PH` or `--range MIN MAX STEP` pair of the subcommands that tabulate over pH; a
 // command line may give one of them, not both. Their texts are read by the subcommand, which

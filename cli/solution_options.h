@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options that describe a solution, shared by `ph`, `titrate` and `buffer`: acid
 // components, strong base, strong acid, pKw and the activity model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Columns aligned for reading in a terminal, and the number texts that fill them; all of it
 // independent of the process locale.

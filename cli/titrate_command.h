@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `corvane-calc titrate`: a sample titrated with a strong base or acid: pH and dpH/dV along
 // the added volume, then the equivalence and half-equivalence points.

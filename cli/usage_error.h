@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A command line the calculator cannot act on: an unknown option, a missing value, a text
 // where a number belongs. Reported with exit code 2, apart from the Failure of a computation

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack before it makes a package. Without dpkg-shlibdeps the Debian generator still
 # makes one, silently declaring none of the libraries the programs link: it installs
 # cleanly and then fails to start.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a release build folder turns everything the
 # project installs (the programs, the desktop entry, the icon) into corvane_<version>_<arch>.deb,
 # installed under /usr.

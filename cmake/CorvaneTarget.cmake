@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Per-target settings shared by every Corvane target. Nothing here touches global flags:
 # each target asks for the language level, warnings and (optionally) sanitizers itself.
 

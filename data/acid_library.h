@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acids and bases a course or a lab meets, with their pKa values at 25 degrees C and zero
 // ionic strength. The table is data (acids.csv beside this file, built into the program);

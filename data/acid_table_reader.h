@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the acid table: a CSV file whose first line is exactly
 //   name,formula,pkas,charge,source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The form in which library searches compare text: ASCII letters in lower case, and the
 // accented Latin letters of UTF-8 text (U+00C0 to U+00FF, precomposed or followed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Round tick spacing for a value axis, so the labels stay readable at any zoom.
 

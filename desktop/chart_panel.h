@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chart that sits among other widgets of a window: the shared chart tools on a toolbar
 // above it and the pointer readout below it. Windows that hold one chart fill their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tools every chart window offers over its ChartView, built once here so that windows
 // share them rather than copy them:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view that shows a plot and carries its pointer tools: zoom to a dragged rectangle,
 // pan by dragging, zoom with the wheel around the pointer, and the pointer's position in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a file whole or not at all. Every failure is a Failure of kind File whose message
 // is "could not save "<file>": <reason>", the file named with the platform's separators.

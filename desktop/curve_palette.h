@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Curve colours: ten distinct colours (the "tab10" palette) taken in turn and continued
 // across every curve of a window, so a window holding seven or more curves never repeats

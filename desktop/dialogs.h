@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal dialogs of Corvane's windows, behind one seam so that tests can answer them in
 // advance instead of blocking on them (none could be answered under the offscreen platform):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving what a plot shows as a PNG, SVG or PDF file, at the size it has on screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any command line through the calculator, in-process. The input is the argument list, one
 // argument per line. Whatever the words, the calculator must return 0, 1 or 2 with the
 // a report when it fails, never throw, and never call a run a success when its output was cut off.

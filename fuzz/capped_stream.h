@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An output stream that holds at most `limit` characters and then refuses more, as a full
 // disk or a closed pipe does: the stream goes bad and the writer must notice.

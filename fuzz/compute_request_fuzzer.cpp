@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any texts in any field of the form, and any captions in its two drop-downs, through the
 // compute request. It must either append exactly one well-formed results block and open the
 // plot button, or fail with a Failure and leave the results area as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers drawn from fuzz input for the chemistry targets: mostly from the range a chemist
 // types, sometimes any double at all (NaN, infinities, subnormals, the extremes), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text through the number parser. A refusal must be a Conversion failure; an accepted
 // text must agree with the C library's correctly rounded reading of the same decimal, and
 // its value must read back bit for bit from the shortest text the results use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a results block must look like for a request of `pks` over `grid`, checked from the
 // text alone: the header, one row per grid point with its pH rounded to hundredths, and one

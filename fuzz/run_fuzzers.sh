@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs fuzz targets of a fuzz build folder for a bounded time each, starting from (and so
 # replaying) the seed corpus in fuzz/corpus/<target>/. What a run discovers goes to a fresh
 # scratch folder inside the build folder, never into the repository. Any crash, sanitizer

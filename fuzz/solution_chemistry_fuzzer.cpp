@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any solution, and any titration of it, through the equilibrium solver. Whatever the
 // numbers (NaN, infinities, zero or absurd concentrations and pKa values), each call must
 // return a finite, consistent answer or fail with a Failure; it must never hang (the run's

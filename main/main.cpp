@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Corvane's entry: one main window, run until the user leaves.
 
 #include "grafica_app.h"

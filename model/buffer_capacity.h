@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How well a solution resists a change of pH, and how many protons its acids hold.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The charge balance of a solution as the root finder and the titration evaluate it, many
 // times over: the species fractions of every acid are prepared once, and only the pH (and,

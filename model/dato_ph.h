@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of results: a pH exactly as the grid produced it and the fractions of every
 // species there, f0 (no proton bound) first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Activity coefficients by Davies' equation at 25 degrees C:
 //   log10 gamma = -A z^2 ( sqrt(I) / (1 + sqrt(I)) - 0.3 I ),  A = 0.509,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every failure Corvane reports is a Failure: a kind that says what went wrong and a
 // message for the person reading the report. Causes travel as nested exceptions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fractions_at_ph.h"
 
 #include "number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fractions of every species of a polyprotic acid at one pH, with the cumulative
 // protonation constants computed once for all points.

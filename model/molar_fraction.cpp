@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "molar_fraction.h"
 
 #include "failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speciation model of one request: pKa values in entry order (pKa1 first, neither
 // sorted nor validated) and a pH range, turned into one result row per grid point.

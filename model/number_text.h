@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Locale-free text forms of the numbers Corvane shows. They never depend on the process
 // locale (Qt sets it from the environment at start-up), so a German desktop still prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pH grid of a range request. Its length and points follow evenly spaced sequence
 // arithmetic exactly (length ceil(((fin + step) - ini) / step), point k = ini + k * d with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pH at which a charge balance holds, by TOMS 748 (Boost.Math) inside a bracket found by
 // walking from a guess until the sign of the balance changes.

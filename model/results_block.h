@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one text format of Corvane: what a compute request appends to the results area and
 // what a save writes. A header names the columns, then one line per row:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Aqueous solutions of acids, strong base and strong acid, and the pH at which their charge
 // balance holds:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sample of V0 mL of a solution titrated with a strong base or a strong acid. After V mL
 // of titrant every concentration of the sample is diluted by V0 / (V0 + V) and the titrant

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers a distribution window plots, as a text table: a "pH" column, then one column
 // per curve in drawing order headed by its label (repeated labels stay, one column each).

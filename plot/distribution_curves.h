@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers of a distribution diagram: the fixed pH axis and one fraction curve per
 // species, evaluated by the model. No toolkit here, so the figures can be checked alone.

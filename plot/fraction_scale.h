@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two ways a distribution diagram shows its fractions: as they are (0 to 1), or as their
 // base-ten logarithms, the view of the logarithmic diagrams in textbooks.

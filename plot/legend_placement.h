@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the legend goes when its place is chosen automatically ("best"): the candidate
 // box that covers the least of the curves. Pure geometry, in the chart's own coordinates

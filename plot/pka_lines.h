@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dashed vertical lines at a diagram's pKa values, each labelled pKa1, pKa2, ... by its
 // entry position; only values from 0 to 14 get one. With the pKa values in entry order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text that names a distribution diagram: it is both the plot window's title and the
 // key under which an open window is found again.

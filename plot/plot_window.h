@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One distribution diagram window: the chart with its curves and legend, a toolbar and a
 // status line that reads out the pH under the pointer and the fraction of every species

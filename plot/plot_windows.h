@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The distribution plot command and the plot windows it keeps open, found again by their
 // title text. This is what the main window's "Grafica" button calls.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's pictures again: docs/images/main-window.png (the main window after a
 # compute) and docs/images/plot-window.png (its plot window), drawn on a virtual X server
 # and optimised losslessly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's pictures. Fills a fresh main window with phosphoric acid, computes a pH
 // range, opens its plot, and saves the main window and the plot window as PNG files into
 // the folder named by the one argument. Run it on a real display or a virtual one (Xvfb),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acid library as a dialog: a search field over a list of every acid (name, formula, pKa
 // values, charge). Typing filters the list as one goes, ignoring letter case and accents; the

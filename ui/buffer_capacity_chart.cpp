@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer_capacity_chart.h"
 
 #include "axis_view.h"

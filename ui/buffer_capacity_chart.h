@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sample's buffer capacity beta against pH, with the shared chart tools.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A wait cursor for the life of a scope: long requests show it, and it goes away however
 // the request ends, failures included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the main window: every control at a fixed place, in the order that leaves the
 // form in its start state.
 

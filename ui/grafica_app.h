@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window and its handlers. GraficaApp owns the window, and through it every
 // control, for its whole life; each control and menu item is bound to one of the methods

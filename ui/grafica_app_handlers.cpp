@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window does when the user acts: the form rules, the compute request, saving and
 // the About box. Failures travel on to the event-loop boundary.
 

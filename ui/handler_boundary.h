@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event-loop boundary for Qt signals. Qt leaves an exception that escapes a slot
 // undefined, and Corvane's handlers fail by throwing, so every control and menu item is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ph_curve_chart.h"
 
 #include "axis_view.h"

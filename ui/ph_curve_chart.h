@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The titration curve: pH against titrant volume, the equivalence points marked on it, and on
 // request dpH/dV against a second axis at the right. Its toolbar and pointer readout are the

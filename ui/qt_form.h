@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The form rules and the compute request run against the real widgets through this
 // adapter: entry texts, drop-down captions, enabled flags and the results area.

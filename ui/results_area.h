@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The results area: a plain-text editor that the user may also type into, sized in
 // characters and lines of its own font, with both scroll bars always present.

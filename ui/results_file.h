@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving the results text: UTF-8, "\n" line ends, the text followed by one more "\n".
 // A save either replaces the file whole or leaves the old one as it was; every failure is

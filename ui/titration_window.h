@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The solution and titration window. On "Calculate" it reads the pKa values from the main
 // window's form as "Grafica" does, and its own inputs (sample, titrant, grid, pKw, activity

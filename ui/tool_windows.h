@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Tools" menu of the main window and the windows it opens: the acid library, whose
 // choice fills the main form as a user would, and the solution and titration window, which

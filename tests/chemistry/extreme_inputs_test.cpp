@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs at the edges of what the model takes: each finishes, with the pH a hand estimate
 // predicts.
 #include "failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acids' share of the charge balance written out from the textbook expressions in long
 // double, apart from the model's code, as the reference its results are checked against:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane-calc buffer` run as a user runs it, against the closed forms written out here.
 
 #include "calculator_process.h"

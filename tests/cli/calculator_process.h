@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs corvane-calc as a user's shell would: a separate process with its own standard output
 // and error, read back whole, and its exit code.

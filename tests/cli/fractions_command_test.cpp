@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane-calc fractions` run as a separate process: its text is the block the window
 // appends for the same request, whatever the number of threads, and its failures are the
 // window's failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The acid library on the command line: `acids` lists and searches it, and a library name
 // stands for an acid's pKa values and charge wherever an acid is given.
 

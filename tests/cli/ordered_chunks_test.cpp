@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chunks made on several threads reach the writer in order, and a failure anywhere stops the
 // work without losing the failure or leaving a thread waiting.
 

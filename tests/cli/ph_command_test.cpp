@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane-calc ph` run as a user runs it, against textbook values derived by hand.
 
 #include "calculator_process.h"

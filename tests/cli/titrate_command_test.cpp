@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane-calc titrate` run as a user runs it: curves and equivalence points against hand
 // derivations.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calculator's command line as a user meets it: help and version on the standard output
 // with exit code 0, usage errors on the standard error stream with exit code 2.
 

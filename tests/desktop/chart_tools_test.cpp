@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "captured_errors.h"
 #include "chart_tools.h"
 #include "chart_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart_view.h"
 #include "pointer_events.h"
 #include "two_axis_chart.h"

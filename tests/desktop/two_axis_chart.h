@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shown chart view with one horizontal and two vertical value axes, the shape of a
 // titration chart: x 0 ... 10 at the bottom, y 0 ... 1 on the left and -50 ... 50 on the

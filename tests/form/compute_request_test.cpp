@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "compute_request.h"
 #include "failure.h"
 #include "form_rules.h"

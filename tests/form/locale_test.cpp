@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt sets the C locale from the environment at start-up; under a German locale printf and
 // strtod use a decimal comma. Parsing and printing must not notice.
 

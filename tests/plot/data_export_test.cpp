@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export data… and Copy data: the plotted fractions as a table, written through the checked
 // save or put on the clipboard.
 

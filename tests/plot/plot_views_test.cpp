@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opt-in views of a plot window: the log scale and the pKa lines, each switched on and
 // off over windows whose curves were drawn more than once.
 

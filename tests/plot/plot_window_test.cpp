@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart_view.h"
 #include "plot_window.h"
 #include "plot_windows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Redirects std::cerr into a string for the life of the object, so that the failure
 // reports the event-loop boundary writes can be read back.

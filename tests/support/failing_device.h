@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A write-only device that accepts `capacity` bytes, then either takes less than it is
 // given without a word (as a file on a full disk does part-way through a write) or reports

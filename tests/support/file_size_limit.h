@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lowers the file size limit for the life of the object, so that writes stop part-way (as
 // on a full disk) whoever runs the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A form held in memory: what the rules and the compute request need of a window, with
 // every control enabled until a rule says otherwise.

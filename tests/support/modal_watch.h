@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives a real modal dialog from inside its own event loop: while the watch lives, the
 // first modal widget of type Dialog to open is handed to `handle` (which must close it).

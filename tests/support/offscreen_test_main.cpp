@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every window suite: Qt's offscreen platform, so that ctest needs no display,
 // and one QApplication for the run. Listing the tests (ctest's discovery) needs no
 // application at all.

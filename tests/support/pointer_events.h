@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mouse and wheel events delivered straight to a widget, with fractional positions where a
 // test needs them. QTest's helpers round to whole pixels and move the global cursor, which

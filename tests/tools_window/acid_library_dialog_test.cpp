@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The acid library dialog: search as one types, keyboard and mouse choice, and the main form
 // a choice leaves: exactly what a user choosing the count and typing the values would leave.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve table leaving the window: saved through the checked save, copied to the
 // clipboard, and the whole way a new user takes from the library to a saved table.
 

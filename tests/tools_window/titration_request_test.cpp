@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the titration window's request from its inputs and the main form, without a window.
 
 #include "failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The titration window's numbers without the window: the CSV table's text, and a small
 // acetic acid titration against hand-derived values.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solution and titration window: its defaults, titrations checked against hand-derived
 // values, the Davies model, and every bad input named without losing earlier results.
 

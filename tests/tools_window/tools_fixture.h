@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh main window with its "Tools" menu per test, the standard error stream captured, and
 // the steps a user takes: typing, clicking, choosing from drop-downs, filling the pKa values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Tools" menu: its place and items, the shortcuts, one window of each kind, and the
 // program's end with a tool window open.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box, and the two ways out of the event loop.
 
 #include "modal_watch.h"

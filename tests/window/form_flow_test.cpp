@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enabling rules and the compute request as a user meets them: choices picked from the
 // drop-downs, texts typed, buttons clicked.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A handler that fails must not take the event loop down: the report goes to the standard
 // error stream and the window goes on working.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it opens: every control's place and size, the fixed client area, the menus,
 // the start state, where typing goes, keyboard traversal and accessible names.
 

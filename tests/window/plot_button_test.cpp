@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Grafica" through the window: it reads the pKa inputs as they are at the press and draws
 // into the plot window of that title; a failure touches no window.
 

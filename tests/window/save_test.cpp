@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "File" -> "Save": the file holds the results area byte for byte plus one line end; a save
 // replaces the file whole or leaves the old one alone, and a failure is both reported on
 // the standard error stream and shown to the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh main window per test, driven the way a user drives it: mouse clicks on buttons,
 // choices picked from the drop-downs' popups, text typed into the fields. The standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a form text as a number, the same way for every field and whatever the process
 // locale: white space around the number, an optional sign, digits with an optional point,

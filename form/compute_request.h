@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compute request behind the "ok" beside the pH inputs, and the two readers of the pKa
 // inputs that the plot shares. It works on the form's texts only; the enabling rules keep

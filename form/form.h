@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the form rules and the compute request see of the main window: the texts of its
 // entries, the captions of its two drop-downs, the enabled flag of every input control,

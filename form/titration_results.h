@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the solution and titration window shows for one request, computed whole before
 // anything is shown: a failure anywhere leaves no partial results. No toolkit here.

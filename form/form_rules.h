@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The enabling rules that lead a user through count -> pKa values -> mode -> compute ->
 // plot. They only enable and disable controls; they never clear or check a text.

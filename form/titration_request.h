@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the solution and titration window asks for: its own fields, read and checked, and the
 // pKa values of the main window's form as "Grafica" reads them. No toolkit here: the window
