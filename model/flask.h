@@ -31,6 +31,8 @@ Concentrations titrantConcentrations(const TitrationSetup& setup);
 
 // The flask after `volume` mL; the setup and the volume must have passed their checks.
 Solution flaskAt(const TitrationSetup& setup, double volume);
+// The same into `flask`, a solution with the sample's acids: only concentrations change.
+void mixFlask(const TitrationSetup& setup, double volume, Solution& flask);
 
 struct FlaskRates {
     double totalVolume = 0;        // V0 + V, mL
@@ -40,7 +42,9 @@ struct FlaskRates {
     double titrantShare = 0;       // dc/dt, the same for every concentration
 };
 
-// How the flask's concentrations move at `volume`; inputs as for flaskAt.
+// How the flask's concentrations move at `volume`; inputs as for flaskAt. `flask` is
+// flaskAt(setup, volume), when the caller has it already.
 FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume);
+FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume, const Solution& flask);
 
 } // namespace corvane

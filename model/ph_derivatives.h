@@ -59,9 +59,11 @@ public:
     PhGradient gradientAt(double volume, std::span<const SolutionParameter> parameters);
 
 private:
-    SolvedState solve(double volume, Solution& flask);
+    void solve(double volume);
 
     TitrationSetup setup_;
+    Solution flask_;        // at the last volume solved
+    SolvedState state_;     // of flask_
     ChargeBalance balance_; // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
