@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flask.h"
 
+#include "failure.h"
+#include "number_text.h"
+
+#include <cmath>
+#include <string>
+
 namespace corvane {
 
 namespace {
@@ -29,6 +35,26 @@ Concentrations towards(const Concentrations& target, const Solution& flask, doub
 }
 
 } // namespace
+
+void checkMixable(const TitrationSetup& setup, double volume) {
+    if (!std::isfinite(setup.sampleVolume + volume)) {
+        throw Failure(FailureKind::Range, "the sample and titrant volumes together, " +
+                                              shortestText(setup.sampleVolume) + " + " +
+                                              shortestText(volume) +
+                                              " mL, are beyond the range of a double");
+    }
+}
+
+void checkDiluted(const Solution& flask, double volume) {
+    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+        if (!(flask.acids[i].concentration > 0)) {
+            throw Failure(FailureKind::Range,
+                          "after " + shortestText(volume) + " mL of titrant acid " +
+                              std::to_string(i + 1) +
+                              " is diluted below the smallest concentration a double holds");
+        }
+    }
+}
 
 Concentrations sampleConcentrations(const TitrationSetup& setup) {
     return concentrationsOf(setup.sample);

@@ -29,6 +29,11 @@ struct Concentrations {
 Concentrations sampleConcentrations(const TitrationSetup& setup);
 Concentrations titrantConcentrations(const TitrationSetup& setup);
 
+// Fails with Range where V0 + V overflows, or where the flask after `volume` mL (`flask`)
+// holds an acid diluted below the smallest double: the titration cannot be computed there.
+void checkMixable(const TitrationSetup& setup, double volume);
+void checkDiluted(const Solution& flask, double volume);
+
 // The flask after `volume` mL; the setup and the volume must have passed their checks.
 Solution flaskAt(const TitrationSetup& setup, double volume);
 // The same into `flask`, a solution with the sample's acids: only concentrations change.

@@ -144,7 +144,9 @@ TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
 
 void TitrationDerivatives::solve(double volume) {
     checkVolume(volume);
+    checkMixable(setup_, volume);
     mixFlask(setup_, volume, flask_);
+    checkDiluted(flask_, volume);
     if (flask_.activity == ActivityModel::Ideal) {
         balance_.setConcentrations(flask_);
         state_.pH = solvePh(balance_, guess_, firstStep_).pH;
@@ -179,6 +181,7 @@ PhSlope TitrationDerivatives::slopeAt(double volume) {
     PhSlope result;
     result.volume = volume;
     result.pH = state_.pH;
+    result.ionicStrength = state_.ionicStrength;
     result.slope = PhResponse(p, flask_, state_.ionicStrength)(byVolume);
 
     // The curvature with L held: p' = -F_V / F_pH at fixed activity coefficients.

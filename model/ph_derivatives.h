@@ -37,8 +37,9 @@ namespace corvane {
 struct PhSlope {
     double volume = 0;
     double pH = 0;
-    double slope = 0;     // dpH/dV, per mL
-    double curvature = 0; // d2pH/dV2, per mL^2
+    double slope = 0;         // dpH/dV, per mL
+    double curvature = 0;     // d2pH/dV2, per mL^2
+    double ionicStrength = 0; // mol/L under Davies activities; 0 (not computed) when ideal
 };
 
 struct PhGradient {
