@@ -54,7 +54,8 @@ public:
     // Checks the setup (checkTitration).
     explicit TitrationDerivatives(const TitrationSetup& setup);
 
-    // Fail with Value for a volume that is negative or not a number, and as the pH does.
+    // Fail with Value for a volume that is negative or not a number, with Range as mixtureAt
+    // does (volumes that overflow, an acid diluted to nothing), and as the pH does.
     PhSlope slopeAt(double volume);
     // Fails with Index for a parameter naming an acid or pKa the sample does not have.
     PhGradient gradientAt(double volume, std::span<const SolutionParameter> parameters);

@@ -96,8 +96,9 @@ inline constexpr double jumpContrast = 5.0;
 // from the composition alone. Inflection points are the roots of the exact d2pH/dV2
 // (TOMS 748, Boost.Math) between nodes laid out from the stoichiometric volumes and the
 // range alone, where |dpH/dV| has a maximum that passes jumpContrast: neither depends on a
-// grid of points. Fails as checkTitration does, and with Value for a range that is not
-// 0 <= firstVolume <= lastVolume.
+// grid of points. Fails as checkTitration does, with Value for a range that is not
+// 0 <= firstVolume <= lastVolume, and with Range where the pH cannot be solved or its
+// curvature leaves the double range.
 Equivalences equivalencePoints(const TitrationSetup& setup, double firstVolume, double lastVolume);
 // The same over the curve's range of volumes (its first and last); EmptyGrid for no curve.
 Equivalences equivalencePoints(const TitrationSetup& setup, std::span<const TitrationPoint> curve);
