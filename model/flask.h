@@ -47,9 +47,24 @@ struct FlaskRates {
     double titrantShare = 0;       // dc/dt, the same for every concentration
 };
 
-// How the flask's concentrations move at `volume`; inputs as for flaskAt. `flask` is
-// flaskAt(setup, volume), when the caller has it already.
+// How the flask's concentrations move at `volume`; inputs as for flaskAt.
 FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume);
-FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume, const Solution& flask);
+
+// The same along one titration, with the sample's and the titrant's lists read once: a
+// curve asks at every volume. `flask` is the flask at `volume` (mixInto).
+class FlaskMixer {
+public:
+    explicit FlaskMixer(const TitrationSetup& setup);
+
+    void mixInto(double volume, Solution& flask) const;
+    // dc/dV alone into `rates` (reusing its storage).
+    void byVolume(double volume, const Solution& flask, Concentrations& rates) const;
+    FlaskRates rates(double volume, const Solution& flask) const;
+
+private:
+    Concentrations sample_;
+    Concentrations titrant_;
+    double sampleVolume_;
+};
 
 } // namespace corvane

@@ -137,15 +137,15 @@ private:
 } // namespace
 
 TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
-    : setup_((checkTitration(setup), setup)), flask_(setup.sample), balance_(setup.sample),
-      guess_(setup.sample.pKw / 2) {
+    : setup_((checkTitration(setup), setup)), mixer_(setup), flask_(setup.sample),
+      balance_(setup.sample), guess_(setup.sample.pKw / 2) {
     state_.fractions.resize(flask_.acids.size());
 }
 
 void TitrationDerivatives::solve(double volume) {
     checkVolume(volume);
     checkMixable(setup_, volume);
-    mixFlask(setup_, volume, flask_);
+    mixer_.mixInto(volume, flask_);
     checkDiluted(flask_, volume);
     if (flask_.activity == ActivityModel::Ideal) {
         balance_.setConcentrations(flask_);
@@ -175,8 +175,8 @@ PhSlope TitrationDerivatives::slopeAt(double volume) {
     solve(volume);
     const bool davies = flask_.activity == ActivityModel::Davies;
     const BalancePartials p = balancePartials(flask_, state_, davies);
-    const FlaskRates rates = flaskRatesAt(setup_, volume, flask_);
-    const Differential byVolume = throughConcentrations(p, rates.byVolume);
+    mixer_.byVolume(volume, flask_, byVolume_);
+    const Differential byVolume = throughConcentrations(p, byVolume_);
 
     PhSlope result;
     result.volume = volume;
@@ -188,9 +188,9 @@ PhSlope TitrationDerivatives::slopeAt(double volume) {
     const double slope = -byVolume.balance / p.balanceByPh;
     double mixed = 0; // d2F/dpH dV = sum_i (dq_i/dpH) dC_i/dV
     for (std::size_t i = 0; i < p.acids.size(); ++i) {
-        mixed -= std::numbers::ln10 * p.acids[i].protonVariance * rates.byVolume.acids[i];
+        mixed -= std::numbers::ln10 * p.acids[i].protonVariance * byVolume_.acids[i];
     }
-    const double second = -2 * byVolume.balance / rates.totalVolume;
+    const double second = -2 * byVolume.balance / (setup_.sampleVolume + volume);
     result.curvature =
         -(second + 2 * mixed * slope + p.balanceByPhPh * slope * slope) / p.balanceByPh;
     return result;
@@ -203,7 +203,7 @@ PhGradient TitrationDerivatives::gradientAt(double volume,
     }
     solve(volume);
     const BalancePartials p = balancePartials(flask_, state_);
-    const FlaskRates rates = flaskRatesAt(setup_, volume, flask_);
+    const FlaskRates rates = mixer_.rates(volume, flask_);
     const PhResponse response(p, flask_, state_.ionicStrength);
     PhGradient result;
     result.pH = state_.pH;

@@ -26,6 +26,7 @@
 
 #include "balance_partials.h"
 #include "charge_balance.h"
+#include "flask.h"
 #include "solution_parameter.h"
 #include "titration.h"
 
@@ -64,9 +65,11 @@ private:
     void solve(double volume);
 
     TitrationSetup setup_;
-    Solution flask_;        // at the last volume solved
-    SolvedState state_;     // of flask_
-    ChargeBalance balance_; // of the ideal model, along the titration
+    FlaskMixer mixer_;
+    Solution flask_;          // at the last volume solved
+    SolvedState state_;       // of flask_
+    Concentrations byVolume_; // dc/dV of flask_
+    ChargeBalance balance_;   // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
 };
