@@ -99,7 +99,7 @@ package)
     deb="$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$made")"
     # Debian's own package checker: an error or a warning fails the command (the README lists
     # the informational tags that stay, and why).
-    lintian --info --fail-on error,warning "$deb" >&2
+    lintian --display-info --fail-on error,warning "$deb" >&2
     echo "$deb"
     ;;
 *)
