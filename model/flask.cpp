@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flask.h"
 
+#include "failure.h"
+#include "number_text.h"
+
+#include <cmath>
+#include <string>
+
 namespace corvane {
 
 namespace {
@@ -30,6 +36,26 @@ Concentrations towards(const Concentrations& target, const Solution& flask, doub
 
 } // namespace
 
+void checkMixable(const TitrationSetup& setup, double volume) {
+    if (!std::isfinite(setup.sampleVolume + volume)) {
+        throw Failure(FailureKind::Range, "the sample and titrant volumes together, " +
+                                              shortestText(setup.sampleVolume) + " + " +
+                                              shortestText(volume) +
+                                              " mL, are beyond the range of a double");
+    }
+}
+
+void checkDiluted(const Solution& flask, double volume) {
+    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+        if (!(flask.acids[i].concentration > 0)) {
+            throw Failure(FailureKind::Range,
+                          "after " + shortestText(volume) + " mL of titrant acid " +
+                              std::to_string(i + 1) +
+                              " is diluted below the smallest concentration a double holds");
+        }
+    }
+}
+
 Concentrations sampleConcentrations(const TitrationSetup& setup) {
     return concentrationsOf(setup.sample);
 }
@@ -42,26 +68,33 @@ Concentrations titrantConcentrations(const TitrationSetup& setup) {
     return titrant;
 }
 
-Solution flaskAt(const TitrationSetup& setup, double volume) {
+void mixFlask(const TitrationSetup& setup, double volume, Solution& flask) {
     const double total = setup.sampleVolume + volume;
     const double dilution = setup.sampleVolume / total;
-    const Concentrations titrant = titrantConcentrations(setup);
     // s V0 / (V0 + V) + t V / (V0 + V): the titrant's share is 0 for what it does not hold,
     // so the sample's share keeps its bits there.
     const auto mix = [&](double sample, double added) {
         return sample * dilution + added * volume / total;
     };
-    Solution mixture = setup.sample;
-    for (std::size_t i = 0; i < mixture.acids.size(); ++i) {
-        mixture.acids[i].concentration = mix(mixture.acids[i].concentration, titrant.acids[i]);
+    const Concentrations titrant = titrantConcentrations(setup);
+    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+        flask.acids[i].concentration = mix(setup.sample.acids[i].concentration, titrant.acids[i]);
     }
-    mixture.strongBase = mix(mixture.strongBase, titrant.strongBase);
-    mixture.strongAcid = mix(mixture.strongAcid, titrant.strongAcid);
+    flask.strongBase = mix(setup.sample.strongBase, titrant.strongBase);
+    flask.strongAcid = mix(setup.sample.strongAcid, titrant.strongAcid);
+}
+
+Solution flaskAt(const TitrationSetup& setup, double volume) {
+    Solution mixture = setup.sample;
+    mixFlask(setup, volume, mixture);
     return mixture;
 }
 
 FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume) {
-    const Solution flask = flaskAt(setup, volume);
+    return flaskRatesAt(setup, volume, flaskAt(setup, volume));
+}
+
+FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume, const Solution& flask) {
     FlaskRates rates;
     rates.totalVolume = setup.sampleVolume + volume;
     rates.byVolume = towards(titrantConcentrations(setup), flask, rates.totalVolume);

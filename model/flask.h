@@ -29,8 +29,15 @@ struct Concentrations {
 Concentrations sampleConcentrations(const TitrationSetup& setup);
 Concentrations titrantConcentrations(const TitrationSetup& setup);
 
+// Fails with Range where V0 + V overflows, or where the flask after `volume` mL (`flask`)
+// holds an acid diluted below the smallest double: the titration cannot be computed there.
+void checkMixable(const TitrationSetup& setup, double volume);
+void checkDiluted(const Solution& flask, double volume);
+
 // The flask after `volume` mL; the setup and the volume must have passed their checks.
 Solution flaskAt(const TitrationSetup& setup, double volume);
+// The same into `flask`, a solution with the sample's acids: only concentrations change.
+void mixFlask(const TitrationSetup& setup, double volume, Solution& flask);
 
 struct FlaskRates {
     double totalVolume = 0;        // V0 + V, mL
@@ -40,7 +47,9 @@ struct FlaskRates {
     double titrantShare = 0;       // dc/dt, the same for every concentration
 };
 
-// How the flask's concentrations move at `volume`; inputs as for flaskAt.
+// How the flask's concentrations move at `volume`; inputs as for flaskAt. `flask` is
+// flaskAt(setup, volume), when the caller has it already.
 FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume);
+FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume, const Solution& flask);
 
 } // namespace corvane
