@@ -40,8 +40,10 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
     command
         ->add_option_function<std::string>(
             "--threads", [&arguments](const std::string& text) { arguments.threads = text; },
-            "threads computing the rows, 1 ... " + std::to_string(maxThreads) + " (default " +
-                std::to_string(defaultThreads()) + ", the machine's cores up to 8)")
+            // The default is this machine's, so the help names the rule rather than the number
+            // (the manual page is made from the help on the build machine).
+            "threads computing the rows, 1 ... " + std::to_string(maxThreads) +
+                " (by default every core, at most 8)")
         ->type_name("N");
     return command;
 }
