@@ -254,6 +254,29 @@ TEST_F(Titration, AnAcetateBufferFromSodiumAcetateAndAceticAcid) {
     EXPECT_EQ(tableRow(window.speciesTable(), 2).value(0), "acetic 2");
 }
 
+// Na2HPO4 0.1 M chosen as a substance, by its formula, from the library dialog: phosphoric
+// acid with two equivalents of base. The ampholyte HPO4 2-: h = sqrt(K2 (K3 C + Kw) /
+// (K2 + C)) with K2 = 10^-7.2, K3 = 10^-12.35: sqrt(6.31e-8 x 5.467e-14 / 0.1000001)
+// = 1.857e-10, pH 9.731.
+TEST_F(Titration, DisodiumPhosphateChosenAsASubstance) {
+    TitrationWindow& window = titration();
+    click(&window.samplePanel().libraryButton());
+    AcidLibraryDialog* dialog = window.samplePanel().libraryDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(&dialog->searchField(), QStringLiteral("Na2HPO4"));
+    // The acid comes first, then the substances made of it.
+    ASSERT_GE(dialog->shown().size(), 2u);
+    EXPECT_EQ(dialog->shown()[0].name(), "phosphoric");
+    QTest::keyClick(&dialog->searchField(), Qt::Key_Down);
+    ASSERT_EQ(dialog->current()->name(), "disodium-hydrogen-phosphate");
+    QTest::keyClick(&dialog->searchField(), Qt::Key_Return);
+    EXPECT_EQ(rowTexts(window, 0),
+              (QStringList{"disodium-hydrogen-phosphate", "2.15, 7.2, 12.35", "0", "0.1", "2"}));
+    type(window.field(TitrationInput::FinalVolume), QStringLiteral("20"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_NEAR(window.results()->sample.pH, 9.731, 1e-3);
+}
+
 struct ChargedSample {
     const char* name;
     const char* acid; // from the library
