@@ -2,6 +2,7 @@
 #include "ph_curve_chart.h"
 
 #include "axis_view.h"
+#include "number_text.h"
 
 #include <QChart>
 #include <QLegend>
@@ -18,8 +19,27 @@ namespace {
 
 constexpr double phMin = 0.0;
 constexpr double phMax = 14.0;
+// The pH axis's round intervals over 0 ... 14 (tickSpacing gives 2); the slope axis has as many.
+constexpr int phIntervals = 7;
 // Room above the highest point, so it does not sit on the frame.
 constexpr double headroom = 1.05;
+// The least top of the slope axis, in pH units per final volume.
+constexpr double leastSlopeTop = 10.0;
+
+// The smallest 1, 2 or 5 times a power of ten that is at least `value` (> 0).
+double roundUp(double value) {
+    const double magnitude = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {1.0, 2.0, 5.0, 10.0}) {
+        if (step * magnitude >= value * (1.0 - 1e-12)) {
+            return step * magnitude;
+        }
+    }
+    return 10.0 * magnitude;
+}
+
+QString volumeText(double volume) {
+    return QString::number(volume, 'g', 6);
+}
 
 // Qt Charts misdraws non-finite points; a curve simply has a gap there.
 void appendIfFinite(QList<QPointF>& points, double x, double y) {
@@ -35,7 +55,7 @@ PhCurveChart::PhCurveChart(QWidget* parent)
           new QChart, [this] { resetView(); },
           [](QPointF value) {
               return QStringLiteral("V %1 mL    pH %2")
-                  .arg(QString::number(value.x(), 'f', 3), QString::number(value.y(), 'f', 2));
+                  .arg(volumeText(value.x()), QString::number(value.y(), 'f', 2));
           },
           QStringLiteral("corvane-titration.png"), parent) {
     chart().setTitle(QStringLiteral("Titration curve"));
@@ -75,6 +95,8 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     keepTicksRound(*volumeAxis_);
     keepTicksRound(*phAxis_);
     keepTicksRound(*slopeAxis_);
+    addDataTools([this](char separator) { return dataTable(separator); },
+                 QStringLiteral("corvane-titration-curve.csv"));
 }
 
 void PhCurveChart::showCurve(const TitrationResults& results) {
@@ -84,7 +106,10 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     slopePoints.reserve(static_cast<qsizetype>(results.curve.size()));
     double low = 0;
     double high = 0;
+    curve_.clear();
+    curve_.reserve(results.curve.size());
     for (const CurveRow& row : results.curve) {
+        curve_.push_back(row.point);
         appendIfFinite(phPoints, row.point.volume, row.point.pH);
         appendIfFinite(slopePoints, row.point.volume, row.point.slope);
         if (std::isfinite(row.point.slope)) {
@@ -100,9 +125,15 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     slope_->replace(slopePoints);
     equivalence_->replace(marks);
 
-    finalVolume_ = results.request.finalVolume;
-    smallestSlope_ = low * headroom;
-    largestSlope_ = high > low ? high * headroom : low + 1;
+    finalVolume_ =
+        results.curve.empty() ? results.request.finalVolume : results.curve.back().point.volume;
+    // The slope's axis: 0 to a round top, in as many intervals as the pH axis.
+    const bool falling = -low > high;
+    const double steepest = falling ? -low : high;
+    const double least = leastSlopeTop / finalVolume_;
+    const double top = phIntervals * roundUp(std::max(steepest * headroom, least) / phIntervals);
+    smallestSlope_ = falling ? -top : 0.0;
+    largestSlope_ = falling ? 0.0 : top;
     resetView();
 }
 
@@ -113,6 +144,20 @@ void PhCurveChart::setSlopeVisible(bool visible) {
     for (QLegendMarker* marker : chart().legend()->markers(slope_)) {
         marker->setVisible(visible);
     }
+}
+
+std::string PhCurveChart::dataTable(char separator) const {
+    std::string table = "V (mL)";
+    table.append(1, separator).append("pH").append(1, separator).append("dpH/dV\n");
+    for (const TitrationPoint& point : curve_) {
+        appendShortestText(table, point.volume);
+        table += separator;
+        appendShortestText(table, point.pH);
+        table += separator;
+        appendShortestText(table, point.slope);
+        table += '\n';
+    }
+    return table;
 }
 
 void PhCurveChart::resetView() {
