@@ -93,10 +93,15 @@ TEST_F(AceticTitration, MatchesTheTextbookApproximations) {
     EXPECT_NEAR(results.curve[0].fractions[0][0], 0.013096, 2e-5);
     EXPECT_NEAR(results.curve[0].fractions[0][1], 1 - 0.013096, 2e-5);
 
-    // One equivalence point, at 1 x 0.1 x 25 / 0.1 = 25 mL.
-    ASSERT_EQ(results.equivalences.equivalence.size(), 1u);
-    EXPECT_NEAR(results.equivalences.equivalence[0].volume, 25.0, 1e-9);
-    EXPECT_NEAR(results.equivalences.equivalence[0].pH, 8.7295, 0.002);
+    // One stoichiometric point, at 1 x 0.1 x 25 / 0.1 = 25 mL, and the curve's inflection
+    // just before it.
+    const std::vector<EquivalencePoint>& points = results.equivalences.equivalence;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].kind, EquivalenceKind::Inflection);
+    EXPECT_NEAR(points[0].volume, 25.0, 1e-3);
+    EXPECT_EQ(points[1].kind, EquivalenceKind::Stoichiometric);
+    EXPECT_NEAR(points[1].volume, 25.0, 1e-9);
+    EXPECT_NEAR(points[1].pH, 8.7295, 0.002);
 }
 
 TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
