@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTableWidget>
@@ -628,6 +630,56 @@ TEST_F(Titration, ChartsExportAndCopyTheirData) {
     EXPECT_EQ(copied.size(), 503);
     EXPECT_TRUE(copied[501].startsWith("37.5\t"));
     EXPECT_TRUE(errors.text().empty()) << errors.text();
+}
+
+// Both kinds of equivalence point on the chart, each in its own series the legend names:
+// HCl + acetic acid (0.05 M each, 25 mL, 0.1 M NaOH) has its stoichiometric points at
+// 0.05 x 25 / 0.1 = 12.5 mL and twice that, 25 mL; the big jump at 25 mL is also an
+// inflection point, within a few hundredths of a mL of it.
+TEST_F(Titration, TheChartMarksStoichiometricAndInflectionPointsApart) {
+    TitrationWindow& window = titration();
+    window.samplePanel().addFromLibrary(*findEntry("acetic"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.05"));
+    type(window.field(TitrationInput::StrongAcid), QStringLiteral("0.05"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    PhCurveChart& chart = window.phChart();
+
+    ASSERT_EQ(chart.equivalenceSeries().count(), 2);
+    EXPECT_NEAR(chart.equivalenceSeries().at(0).x(), 12.5, 1e-9);
+    EXPECT_NEAR(chart.equivalenceSeries().at(1).x(), 25.0, 1e-9);
+    const QList<QPointF> inflections = chart.inflectionSeries().points();
+    EXPECT_TRUE(std::any_of(inflections.begin(), inflections.end(),
+                            [](const QPointF& p) { return std::abs(p.x() - 25.0) < 0.05; }));
+    EXPECT_NE(chart.equivalenceSeries().markerShape(), chart.inflectionSeries().markerShape());
+    EXPECT_NE(chart.equivalenceSeries().color(), chart.inflectionSeries().color());
+
+    QStringList legend;
+    for (QLegendMarker* marker : chart.chart().legend()->markers()) {
+        if (marker->isVisible()) {
+            legend << marker->label();
+        }
+    }
+    EXPECT_TRUE(legend.contains("Stoichiometric points")) << legend.join(", ").toStdString();
+    EXPECT_TRUE(legend.contains("Inflection points (steepest)")) << legend.join(", ").toStdString();
+}
+
+// The fault once found: every stoichiometric point was drawn as an "Equivalence point", even
+// where the curve has no jump. EDTA (H6Y2+, 0.01 M, 25 mL, 0.1 M NaOH) gives up its first
+// four protons with pKa 0, 1.5, 2.0 and 2.69 (less than 3.5 apart, and the first ones below
+// the pH the acid itself sets): no jump, so no inflection point, before the fourth
+// stoichiometric point at 4 x 0.01 x 25 / 0.1 = 10 mL.
+TEST_F(Titration, NoInflectionWhereTheCurveHasNoJump) {
+    TitrationWindow& window = titration();
+    window.samplePanel().addFromLibrary(*findEntry("edta"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.01"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    PhCurveChart& chart = window.phChart();
+    ASSERT_GE(chart.equivalenceSeries().count(), 4);
+    EXPECT_NEAR(chart.equivalenceSeries().at(3).x(), 10.0, 1e-9);
+    for (const QPointF& point : chart.inflectionSeries().points()) {
+        EXPECT_GT(point.x(), 10.0 - 1e-6) << point.x();
+    }
+    EXPECT_LT(chart.inflectionSeries().count(), chart.equivalenceSeries().count());
 }
 
 } // namespace

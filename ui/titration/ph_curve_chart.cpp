@@ -74,20 +74,33 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     ph_ = new QLineSeries;
     ph_->setName(QStringLiteral("pH"));
     equivalence_ = new QScatterSeries;
-    equivalence_->setName(QStringLiteral("Equivalence points"));
+    equivalence_->setName(QStringLiteral("Stoichiometric points"));
+    equivalence_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     equivalence_->setMarkerSize(11);
+    inflection_ = new QScatterSeries;
+    inflection_->setName(QStringLiteral("Inflection points (steepest)"));
+    inflection_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    inflection_->setMarkerSize(13);
     slope_ = new QLineSeries;
     slope_->setName(QStringLiteral("dpH/dV"));
-    for (QXYSeries* series : {static_cast<QXYSeries*>(ph_), static_cast<QXYSeries*>(equivalence_),
-                              static_cast<QXYSeries*>(slope_)}) {
+    // Added after the circles, the triangles are drawn over them: where both kinds fall
+    // together, both show.
+    for (QXYSeries* series :
+         {static_cast<QXYSeries*>(ph_), static_cast<QXYSeries*>(equivalence_),
+          static_cast<QXYSeries*>(inflection_), static_cast<QXYSeries*>(slope_)}) {
         chart().addSeries(series); // the chart owns them from here
         series->attachAxis(volumeAxis_);
     }
     ph_->attachAxis(phAxis_);
     equivalence_->attachAxis(phAxis_);
+    inflection_->attachAxis(phAxis_);
+
     slope_->attachAxis(slopeAxis_);
     ph_->setPen(QPen(QColor(0x1f, 0x77, 0xb4), 2.0));
     equivalence_->setColor(QColor(0xd6, 0x27, 0x28));
+    equivalence_->setBorderColor(QColor(0xd6, 0x27, 0x28));
+    inflection_->setColor(QColor(0xff, 0x9f, 0x1c));
+    inflection_->setBorderColor(QColor(0x80, 0x4a, 0x00));
     slope_->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
 
     setSlopeVisible(false);
@@ -117,15 +130,16 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
             high = std::max(high, row.point.slope);
         }
     }
-    QList<QPointF> marks;
+    QList<QPointF> stoichiometric;
+    QList<QPointF> inflections;
     for (const EquivalencePoint& point : results.equivalences.equivalence) {
-        if (point.kind == EquivalenceKind::Stoichiometric) {
-            appendIfFinite(marks, point.volume, point.pH);
-        }
+        appendIfFinite(point.kind == EquivalenceKind::Inflection ? inflections : stoichiometric,
+                       point.volume, point.pH);
     }
     ph_->replace(phPoints);
     slope_->replace(slopePoints);
-    equivalence_->replace(marks);
+    equivalence_->replace(stoichiometric);
+    inflection_->replace(inflections);
 
     finalVolume_ =
         results.curve.empty() ? results.request.finalVolume : results.curve.back().point.volume;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The titration curve: pH against titrant volume, the equivalence points marked on it, and on
-// request dpH/dV against a second axis at the right. Its toolbar and pointer readout are the
-// shared chart tools, with Export data / Copy data of the curve (V, pH, dpH/dV).
+// The titration curve: pH against titrant volume, the equivalence points marked on it in two
+// kinds the legend names (stoichiometric: red circles where the titrant equals what the
+// sample holds; inflection: orange triangles where the exact curve is steepest in a jump),
+// and on request the exact dpH/dV against a second axis at the right. Its toolbar and pointer
+// readout are the shared chart tools, with Export data / Copy data of the curve (V, pH, dpH/dV).
 //
 // The whole view follows the data: volumes from 0 to the last one computed, however small,
 // pH 0 to 14. The dpH/dV axis starts at 0 and has as many round intervals as the pH axis, so
@@ -37,7 +39,9 @@ public:
     std::string dataTable(char separator) const;
 
     QLineSeries& phSeries() { return *ph_; }
+    // The stoichiometric points.
     QScatterSeries& equivalenceSeries() { return *equivalence_; }
+    QScatterSeries& inflectionSeries() { return *inflection_; }
     QLineSeries& slopeSeries() { return *slope_; }
     QValueAxis& slopeAxis() { return *slopeAxis_; }
     QValueAxis& volumeAxis() { return *volumeAxis_; }
@@ -54,6 +58,7 @@ private:
     QValueAxis* slopeAxis_;
     QLineSeries* ph_;
     QScatterSeries* equivalence_;
+    QScatterSeries* inflection_;
     QLineSeries* slope_;
 };
 
