@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "titration_results.h"
 
+#include "charge_balance.h"
 #include "number_text.h"
 
 #include <cmath>
@@ -36,16 +37,31 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     const std::vector<double> volumes = volumeGrid(request.finalVolume, request.points);
     const std::vector<TitrationPoint> curve = titrationCurve(setup, volumes);
     results.curve.reserve(curve.size());
-    for (const TitrationPoint& point : curve) {
-        // The species in the flask, with the activities of the run: the fractions of the
-        // ideal model at the curve's pH would be wrong under Davies.
-        Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
-        CurveRow row{point, {}};
-        row.fractions.reserve(flask.components.size());
-        for (ComponentSpeciation& component : flask.components) {
-            row.fractions.push_back(std::move(component.fractions));
+    if (setup.sample.activity == ActivityModel::Ideal) {
+        // Ideal fractions depend on the pH alone: taken at the curve's own pH, with no second
+        // solve of the balance at every volume.
+        ChargeBalance balance(setup.sample);
+        for (const TitrationPoint& point : curve) {
+            CurveRow row{point, {}};
+            row.fractions.reserve(setup.sample.acids.size());
+            for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
+                const std::span<const double> fractions = balance.fractions(i, point.pH);
+                row.fractions.emplace_back(fractions.begin(), fractions.end());
+            }
+            results.curve.push_back(std::move(row));
         }
-        results.curve.push_back(std::move(row));
+    } else {
+        for (const TitrationPoint& point : curve) {
+            // The species in the flask, with the activities of the run: the fractions of the
+            // ideal model at the curve's pH would be wrong under Davies.
+            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
+            CurveRow row{point, {}};
+            row.fractions.reserve(flask.components.size());
+            for (ComponentSpeciation& component : flask.components) {
+                row.fractions.push_back(std::move(component.fractions));
+            }
+            results.curve.push_back(std::move(row));
+        }
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());
