@@ -659,8 +659,8 @@ TEST_F(Titration, TheChartMarksStoichiometricAndInflectionPointsApart) {
             legend << marker->label();
         }
     }
-    EXPECT_TRUE(legend.contains("Stoichiometric points")) << legend.join(", ").toStdString();
-    EXPECT_TRUE(legend.contains("Inflection points (steepest)")) << legend.join(", ").toStdString();
+    EXPECT_TRUE(legend.contains("Stoichiometric")) << legend.join(", ").toStdString();
+    EXPECT_TRUE(legend.contains("Inflection")) << legend.join(", ").toStdString();
 }
 
 // The fault once found: every stoichiometric point was drawn as an "Equivalence point", even

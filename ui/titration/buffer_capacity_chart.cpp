@@ -31,14 +31,14 @@ BufferCapacityChart::BufferCapacityChart(QWidget* parent)
                   .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'g', 4));
           },
           QStringLiteral("corvane-buffer-capacity.png"), parent) {
-    chart().setTitle(QStringLiteral("Buffer capacity of the sample (ideal activities)"));
+    chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)"));
     chart().setDropShadowEnabled(false);
     chart().legend()->hide(); // one curve, named by the axis
 
     phAxis_ = new QValueAxis;
     phAxis_->setTitleText(QStringLiteral("pH"));
     betaAxis_ = new QValueAxis;
-    betaAxis_->setTitleText(QStringLiteral("β (mol/L per pH)"));
+    betaAxis_->setTitleText(QStringLiteral("β (mol/L/pH)"));
     chart().addAxis(phAxis_, Qt::AlignBottom);
     chart().addAxis(betaAxis_, Qt::AlignLeft);
 

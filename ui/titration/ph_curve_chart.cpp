@@ -60,6 +60,10 @@ PhCurveChart::PhCurveChart(QWidget* parent)
           QStringLiteral("corvane-titration.png"), parent) {
     chart().setTitle(QStringLiteral("Titration curve"));
     chart().setDropShadowEnabled(false);
+    // Under the plot, where it has the chart's whole width; a name cut short in a narrow
+    // window is still there in its tooltip.
+    chart().legend()->setAlignment(Qt::AlignBottom);
+    chart().legend()->setShowToolTips(true);
 
     volumeAxis_ = new QValueAxis;
     volumeAxis_->setTitleText(QStringLiteral("Titrant volume (mL)"));
@@ -74,11 +78,11 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     ph_ = new QLineSeries;
     ph_->setName(QStringLiteral("pH"));
     equivalence_ = new QScatterSeries;
-    equivalence_->setName(QStringLiteral("Stoichiometric points"));
+    equivalence_->setName(QStringLiteral("Stoichiometric"));
     equivalence_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     equivalence_->setMarkerSize(11);
     inflection_ = new QScatterSeries;
-    inflection_->setName(QStringLiteral("Inflection points (steepest)"));
+    inflection_->setName(QStringLiteral("Inflection"));
     inflection_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     inflection_->setMarkerSize(13);
     slope_ = new QLineSeries;

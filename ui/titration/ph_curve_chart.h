@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The titration curve: pH against titrant volume, the equivalence points marked on it in two
-// kinds the legend names (stoichiometric: red circles where the titrant equals what the
-// sample holds; inflection: orange triangles where the exact curve is steepest in a jump),
+// kinds the legend names ("Stoichiometric": red circles where the titrant equals what the
+// sample holds; "Inflection": orange triangles where the exact curve is steepest in a jump),
 // and on request the exact dpH/dV against a second axis at the right. Its toolbar and pointer
 // readout are the shared chart tools, with Export data / Copy data of the curve (V, pH, dpH/dV).
 //

@@ -6,7 +6,7 @@
 #include "number_text.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +48,6 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
         this);
     meaning->setObjectName(QStringLiteral("rowMeaning"));
     meaning->setWordWrap(true);
-    meaning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(meaning);
 
     table_ = new QTableWidget(0, columnCount, this);
@@ -81,10 +80,13 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
           columnOf(ComponentInput::BaseEquivalents)}) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    table_->setMinimumHeight(5 * table_->verticalHeader()->defaultSectionSize());
+    // The header and four rows stay in view; more rows scroll.
+    table_->setMinimumHeight(5 * table_->verticalHeader()->defaultSectionSize() + 4);
+    table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     layout->addWidget(table_, 1);
 
-    auto* rowButtons = new QHBoxLayout;
+    // Two rows of three: adding, then arranging; one row of six would set the panel's width.
+    auto* rowButtons = new QGridLayout;
     library_ = new QPushButton(QStringLiteral("Add from library…"), this);
     typed_ = new QPushButton(QStringLiteral("Add typed"), this);
     mainWindow_ = new QPushButton(QStringLiteral("From main window"), this);
@@ -94,11 +96,13 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
     library_->setToolTip(QStringLiteral("Search the acid library and add the substance chosen"));
     typed_->setToolTip(QStringLiteral("Add a row for pKa values you type (charge 0)"));
     mainWindow_->setToolTip(QStringLiteral("Add the acid whose pKa values are in the main window"));
+    int index = 0;
     for (QPushButton* button : {library_, typed_, mainWindow_, remove_, up_, down_}) {
         button->setAutoDefault(false);
-        rowButtons->addWidget(button);
+        rowButtons->addWidget(button, index / 3, index % 3);
+        ++index;
     }
-    rowButtons->addStretch(1);
+    rowButtons->setColumnStretch(3, 1);
     layout->addLayout(rowButtons);
 
     auto* strong = new QFormLayout;
