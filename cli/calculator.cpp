@@ -40,8 +40,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     FractionsArguments fractions;
     const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
     PhArguments ph;
+    ph.solution.notices = &err;
     const CLI::App* phCommand = addPhCommand(calculator, ph);
     TitrateArguments titrate;
+    titrate.sample.notices = &err;
     const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
     BufferArguments buffer;
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);

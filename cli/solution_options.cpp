@@ -6,18 +6,22 @@
 #include "number_text.h"
 
 #include <CLI/CLI.hpp>
+#include <ostream>
 
 namespace corvane::cli {
 
 void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool withActivities) {
     command
         .add_option("--acid", arguments.acids,
-                    "an acid component, PKAS@CONCENTRATION[:CHARGE] (mol/L, above 0 and at most "
-                    "60; charge of the fully protonated form, 0 by default), e.g. 4.76@0.1 or "
-                    "2.34,9.60@0.1:+1, or NAME@CONCENTRATION for a library acid (acetic@0.1); "
-                    "PKAS separated by commas, a point as the decimal mark, pKa1 first (a list "
-                    "out of order or outside -2 ... 16 is computed as given, with a warning); "
-                    "repeatable")
+                    "a component, PKAS@CONCENTRATION[:CHARGE[:BASE]] (pKa values separated by "
+                    "commas, a point as the decimal mark, pKa1 first; a list out of order or "
+                    "outside -2 ... 16 is computed as given, with a warning; mol/L, above 0 and "
+                    "at most 60; CHARGE of the fully protonated form, 0 by default; BASE protons "
+                    "per molecule given to strong base, 0 by default). The component is that "
+                    "substance with the Na+ or Cl- that make it neutral: 9.25@0.1:+1 is NH4Cl, "
+                    "9.25@0.1:+1:1 ammonia, 4.76@0.1:0:1 sodium acetate. NAME@CONCENTRATION "
+                    "takes a library acid or substance (acetic@0.1, ammonia@0.1, "
+                    "disodium-hydrogen-phosphate@0.1); repeatable")
         ->type_name("ACID");
     command
         .add_option("--strong-base,--base", arguments.strongBase,
@@ -38,16 +42,25 @@ void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool wi
     }
 }
 
-Solution solutionArgument(const SolutionArguments& arguments) {
-    Solution solution;
+Sample sampleArgument(const SolutionArguments& arguments) {
+    Sample sample;
     for (const std::string& acid : arguments.acids) {
-        solution.acids.push_back(acidArgument("--acid", acid));
+        sample.components.push_back(componentArgument("--acid", acid));
     }
-    solution.strongBase = numberArgument("--strong-base", arguments.strongBase);
-    solution.strongAcid = numberArgument("--strong-acid", arguments.strongAcid);
-    solution.pKw = numberArgument("--pkw", arguments.pKw);
-    solution.activity = arguments.davies ? ActivityModel::Davies : ActivityModel::Ideal;
-    return solution;
+    sample.strongBase = numberArgument("--strong-base", arguments.strongBase);
+    sample.strongAcid = numberArgument("--strong-acid", arguments.strongAcid);
+    sample.pKw = numberArgument("--pkw", arguments.pKw);
+    sample.activity = arguments.davies ? ActivityModel::Davies : ActivityModel::Ideal;
+    return sample;
+}
+
+Solution solutionArgument(const SolutionArguments& arguments) {
+    const Sample sample = sampleArgument(arguments);
+    const std::string notice = daviesNotice(sample);
+    if (!notice.empty() && arguments.notices != nullptr) {
+        *arguments.notices << "corvane-calc: note: " << notice << '\n';
+    }
+    return sampleSolution(sample);
 }
 
 std::string acidSummary(const AcidComponent& acid) {

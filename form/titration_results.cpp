@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "titration_results.h"
 
+#include "charge_balance.h"
 #include "davies.h"
 #include "number_text.h"
 
@@ -38,20 +39,37 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     const std::vector<double> volumes = volumeGrid(request.finalVolume, request.points);
     const std::vector<TitrationPoint> curve = titrationCurve(setup, volumes);
     results.curve.reserve(curve.size());
-    double strongest = results.sample.ionicStrength;
-    for (const TitrationPoint& point : curve) {
-        // The species in the flask, with the activities of the run: the fractions of the
-        // ideal model at the curve's pH would be wrong under Davies.
-        Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
-        strongest = std::max(strongest, flask.ionicStrength);
-        CurveRow row{point, {}};
-        row.fractions.reserve(flask.components.size());
-        for (ComponentSpeciation& component : flask.components) {
-            row.fractions.push_back(std::move(component.fractions));
+    if (setup.sample.activity == ActivityModel::Ideal) {
+        // Ideal fractions depend on the pH alone: taken at the curve's own pH, with no second
+        // solve of the balance at every volume.
+        ChargeBalance balance(setup.sample);
+        for (const TitrationPoint& point : curve) {
+            CurveRow row{point, {}};
+            row.fractions.reserve(setup.sample.acids.size());
+            for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
+                const std::span<const double> fractions = balance.fractions(i, point.pH);
+                row.fractions.emplace_back(fractions.begin(), fractions.end());
+            }
+            results.curve.push_back(std::move(row));
         }
-        results.curve.push_back(std::move(row));
+    } else {
+        for (const TitrationPoint& point : curve) {
+            // The species in the flask, with the activities of the run: the fractions of the
+            // ideal model at the curve's pH would be wrong under Davies.
+            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
+            CurveRow row{point, {}};
+            row.fractions.reserve(flask.components.size());
+            for (ComponentSpeciation& component : flask.components) {
+                row.fractions.push_back(std::move(component.fractions));
+            }
+            results.curve.push_back(std::move(row));
+        }
     }
     if (setup.sample.activity == ActivityModel::Davies) {
+        double strongest = results.sample.ionicStrength;
+        for (const TitrationPoint& point : curve) {
+            strongest = std::max(strongest, point.ionicStrength);
+        }
         if (auto warning = daviesRangeWarning(strongest)) {
             results.warnings.push_back(std::move(*warning));
         }

@@ -13,6 +13,7 @@
 #include "pka_lines.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointF>
 #include <cstddef>
 #include <optional>
@@ -54,7 +55,9 @@ public:
     QChart& chart() { return *chart_; }
     ChartView& view() { return *view_; }
     LegendAnchor legendAnchor() const { return legendAnchor_; }
+    // The status line's reading, with plain spaces.
     QString readout() const;
+    QLabel& readoutLabel() { return *readout_; }
     QAction& resetAction();
     QAction& zoomAction();
     QAction& panAction();
@@ -89,6 +92,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildChart();
@@ -97,6 +101,7 @@ private:
     void placeOverlays();
     void placeLegend();
     QString readoutText(QPointF value) const;
+    void reserveReadoutLines();
 
     std::string title_;
     std::vector<double> pks_;
@@ -108,6 +113,8 @@ private:
     FractionScale scale_ = FractionScale::Linear;
     std::optional<PkaLines> pkaLines_; // made with the chart
     LegendAnchor legendAnchor_ = LegendAnchor::UpperRight;
+    qreal legendRoom_ = 0;    // taken from the plot area's right for the legend, pixels
+    QMargins chartMargins_{}; // the chart's margins without that room
 
     // Owned through Qt's parent chain.
     QChart* chart_;

@@ -90,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
             1e-9,
             {{25, 7.0, 1e-9}},
             {}},
-        // 25 mL of 0.1 M ammonia (NH4+ with pKa 9.25 and nothing to balance its charge) with
+        // 25 mL of 0.1 M ammonia (NH4+ with pKa 9.25 and one equivalent of base) with
         // 0.1 M HCl: at 25 mL, 0.05 M NH4+, h = sqrt(10^-9.25 x 0.05), pH 5.2755; at 12.5 mL,
         // pH = pKa + log10((C - [OH-]) / (C + [OH-])) with [OH-] = 1.78e-5, C = 1/30 M: 9.2495.
         // At the start x^2 / (C - x) = Kb = 10^-4.75 gives [OH-] = 1.32455e-3, pH 11.1221.
         TitrationCase{"AmmoniaWithAcid",
-                      {"--acid", "9.25@0.1:+1", "--volume", "25", "--titrant", "acid@0.1", "--to",
+                      {"--acid", "9.25@0.1:+1:1", "--volume", "25", "--titrant", "acid@0.1", "--to",
                        "50", "--step", "0.1"},
                       11.122104,
                       1e-6,

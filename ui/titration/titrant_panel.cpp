@@ -4,7 +4,8 @@
 #include "handler_boundary.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace corvane {
@@ -22,14 +23,24 @@ QString fromStd(std::string_view text) {
 } // namespace
 
 TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Two label-and-field pairs a row: the window's height goes to the component list.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    int place = 0;
+    auto addRow = [&](const QString& label, QWidget* field) {
+        auto* caption = new QLabel(label, this);
+        caption->setBuddy(field);
+        grid->addWidget(caption, place / 2, 2 * (place % 2));
+        grid->addWidget(field, place / 2, 2 * (place % 2) + 1);
+        ++place;
+    };
     auto addChoice = [&](const QString& label, const QStringList& entries) {
         auto* choice = new QComboBox(this);
         choice->addItems(entries);
         choice->setAccessibleName(label);
-        form->addRow(label, choice);
+        addRow(label, choice);
         connect(choice, &QComboBox::currentIndexChanged, this, [this] {
             if (changed_) {
                 changed_();
@@ -47,7 +58,7 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
         }
         auto* field = new QLineEdit(fromStd(defaultText(input)), this);
         field->setAccessibleName(fromStd(inputLabel(input)));
-        form->addRow(fromStd(inputLabel(input)), field);
+        addRow(fromStd(inputLabel(input)), field);
         fields_[indexOf(input)] = field;
         connect(field, &QLineEdit::textEdited, this, [this] {
             if (changed_) {
