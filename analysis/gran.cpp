@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::size_t leastGranPoints = 3;
 
+// Automatic ranges are fractions of a measured volume: six digits say where they lie.
+std::string rangeEndText(double value) {
+    return shortestText(std::round(value * 1e4) / 1e4);
+}
+
 GranBranch fitBranch(std::span<const MeasuredPoint> points, const GranOptions& options,
                      bool beforeEndPoint, VolumeRange range) {
     std::vector<double> x;
@@ -26,7 +31,7 @@ GranBranch fitBranch(std::span<const MeasuredPoint> points, const GranOptions& o
         }
     }
     GranBranch branch;
-    const std::string where = shortestText(range.from) + " to " + shortestText(range.to) + " mL";
+    const std::string where = rangeEndText(range.from) + " to " + rangeEndText(range.to) + " mL";
     if (x.size() < leastGranPoints) {
         branch.missing = std::to_string(x.size()) + " point(s) from " + where + "; at least " +
                          std::to_string(leastGranPoints) + " are needed";
@@ -85,7 +90,9 @@ double granFunction(const GranOptions& options, bool beforeEndPoint, const Measu
     // A base titrant: acid before, hydroxide after; an acid titrant the other way round.
     const bool hydrogen = beforeEndPoint == (options.titrant == Titrant::StrongBase);
     const double exponent = hydrogen ? -point.pH : point.pH - options.pKw;
-    return (options.sampleVolume + point.volume) * std::pow(10.0, exponent);
+    const bool buffered = beforeEndPoint && options.sample == GranSample::Weak;
+    return (buffered ? point.volume : options.sampleVolume + point.volume) *
+           std::pow(10.0, exponent);
 }
 
 GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOptions& options) {
@@ -93,6 +100,10 @@ GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOption
         throw Failure(FailureKind::Value, "the sample volume, " +
                                               shortestText(options.sampleVolume) +
                                               " mL, is not a positive number");
+    }
+    if (!std::isfinite(options.pKw)) {
+        throw Failure(FailureKind::Value,
+                      "pKw must be a finite number, not " + shortestText(options.pKw));
     }
     checkRange(options.before, "before the end point");
     checkRange(options.after, "after the end point");

@@ -3,10 +3,11 @@
 // Gran's method: functions of the measured points that are straight lines in the volume on
 // either side of the end point and reach zero at it. For a strong-base titrant of
 // concentration C_T added to V0 mL of an acid sample,
-//   before:  G = (V0 + V) 10^-pH          = k (V_e - V)   (the acid left; Ka (V_e - V) C_T
-//                                                          for a weak acid)
-//   after:   G = (V0 + V) 10^(pH - pKw)   = C_T (V - V_e) (the excess of hydroxide),
-// and for a strong-acid titrant the mirror: 10^(pH - pKw) before, 10^-pH after. Each line is
+//   before, strong acid:  G = (V0 + V) 10^-pH   = C_T (V_e - V)   (the acid left)
+//   before, weak acid:    G = V 10^-pH          = Ka (V_e - V)    ([HA]/[A-] = (V_e - V)/V)
+//   after:                G = (V0 + V) 10^(pH - pKw) = C_T (V - V_e) (the excess of hydroxide),
+// and for a strong-acid titrant the mirror, 10^-pH and 10^(pH - pKw) exchanged (a weak base:
+// V 10^(pH - pKw) before). Each line is
 // fitted by least squares over a range of volumes; its x-intercept is the end point, with
 // the standard error of an intercept of a calibration line,
 //   s(V_e) = (s / |b|) sqrt(1/n + ybar^2 / (b^2 Sxx)),
@@ -27,9 +28,12 @@ struct VolumeRange {
     double to = 0;
 };
 
+enum class GranSample { Weak, Strong };
+
 struct GranOptions {
     double sampleVolume = 0; // V0, mL
     Titrant titrant = Titrant::StrongBase;
+    GranSample sample = GranSample::Weak; // picks the function before the end point
     double pKw = 14;
     // Ranges chosen by hand; without one, the branch takes the points within
     // autoBefore / autoAfter of a rough end point (from the derivative).

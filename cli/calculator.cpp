@@ -3,6 +3,7 @@
 
 #include "acids_command.h"
 #include "buffer_command.h"
+#include "endpoints_command.h"
 #include "failure.h"
 #include "fractions_command.h"
 #include "ph_command.h"
@@ -43,6 +44,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
     AcidsArguments acids;
     const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
+    EndpointsArguments endpoints;
+    const CLI::App* endpointsCommand = addEndpointsCommand(calculator, endpoints);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -74,6 +77,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runBuffer(buffer, out);
     } else if (acidsCommand->parsed()) {
         runAcids(acids, out);
+    } else if (endpointsCommand->parsed()) {
+        runEndpoints(endpoints, out);
     }
     return exitSuccess;
 }
