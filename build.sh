@@ -13,7 +13,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
-                  libboost-math-dev libcli11-dev nlohmann-json3-dev
+                  libboost-math-dev libcli11-dev nlohmann-json3-dev libeigen3-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
 test_packages=(libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev)
 # cpack finds the programs' library dependencies with dpkg-shlibdeps, and the programs with file.

@@ -72,11 +72,8 @@ void checkFitProblem(const FitProblem& problem) {
     }
     for (std::size_t t = 0; t < problem.titrations.size(); ++t) {
         const FitTitration& titration = problem.titrations[t];
-        try {
-            checkTitration(titration.setup);
-        } catch (const Failure& failure) {
-            throw Failure(failure.kind(), titrationName(t) + ": " + failure.message());
-        }
+        // The chemistry checks the setups where it computes them: a start it refuses is a
+        // failure of the fit, named as such.
         checkSameAcids(problem.titrations.front().setup.sample, titration.setup.sample, t);
         if (titration.points.size() > maxFitPoints) {
             throw Failure(FailureKind::Length,

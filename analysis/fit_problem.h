@@ -65,7 +65,7 @@ struct FitProblem {
 };
 
 // Fails with FailureKind::Value for a problem that cannot be fitted as asked: no titrations,
-// titrations with different acids, a setup the chemistry refuses, a free parameter naming
+// titrations with different acids, a free parameter naming
 // what the sample does not hold or listed twice, an excluded list of the wrong length, a
 // sigma that is negative or not finite or both zero; with FailureKind::Length beyond the
 // bounds above; with FailureKind::Fit when fewer points are left than parameters plus one

@@ -53,6 +53,19 @@ std::string significantText(double value, int digits) {
     return error == std::errc() ? std::string(buffer, end) : shortestText(value);
 }
 
+std::string valueText(double value, double standardError) {
+    if (!std::isfinite(value) || !std::isfinite(standardError) || !(standardError > 0)) {
+        return significantText(value, 10);
+    }
+    // Two significant digits of the error: digits beyond them say nothing.
+    const int decimals =
+        std::clamp(1 - static_cast<int>(std::floor(std::log10(standardError))), 0, 15);
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(buffer, end) : significantText(value, 10);
+}
+
 std::string fitReportText(const FitProblem& problem, const FitResult& result, bool withResiduals) {
     std::size_t excluded = 0;
     for (const FittedPoint& point : result.table) {
@@ -77,11 +90,11 @@ std::string fitReportText(const FitProblem& problem, const FitResult& result, bo
     std::vector<std::vector<std::string>> rows = {
         {"parameter", "start", "value", "std. error", "95 % interval"}};
     for (const FittedParameter& parameter : result.parameters) {
-        rows.push_back({parameter.name, significantText(parameter.start, 6),
-                        significantText(parameter.value, 8),
-                        significantText(parameter.standardError, 3),
-                        significantText(parameter.lower95, 6) + " to " +
-                            significantText(parameter.upper95, 6)});
+        const double error = parameter.standardError;
+        rows.push_back(
+            {parameter.name, significantText(parameter.start, 6), valueText(parameter.value, error),
+             significantText(error, 2),
+             valueText(parameter.lower95, error) + " to " + valueText(parameter.upper95, error)});
     }
     text += aligned(rows, "");
     text += "\nresidual SD  " + significantText(result.residualSd, 4) + " pH\n";
@@ -108,8 +121,9 @@ std::string fitReportText(const FitProblem& problem, const FitResult& result, bo
     std::vector<std::vector<std::string>> points = {
         {"titration", "V (mL)", "std. error", "pH", "protons"}};
     for (const FittedEquivalence& point : result.equivalences) {
-        points.push_back({std::to_string(point.titration + 1), significantText(point.volume, 7),
-                          significantText(point.standardError, 3), significantText(point.pH, 5),
+        points.push_back({std::to_string(point.titration + 1),
+                          valueText(point.volume, point.standardError),
+                          significantText(point.standardError, 2), significantText(point.pH, 5),
                           std::to_string(point.protons)});
     }
     text += aligned(points, "  ");

@@ -20,6 +20,10 @@ std::string fitReportText(const FitProblem& problem, const FitResult& result, bo
 // numbers in shortest round-trip form, excluded as 0 or 1.
 std::string fitPointsCsv(const FitResult& result);
 
+// `value` with as many decimals as show two significant digits of `standardError` (ten
+// significant digits when the error is zero or not finite).
+std::string valueText(double value, double standardError);
+
 // `value` to `digits` significant digits, exponent form only when it is very large or small.
 std::string significantText(double value, int digits);
 

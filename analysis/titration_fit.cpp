@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "fit_model.h"
 #include "fit_parameter_names.h"
+#include "fit_report.h"
 #include "fitted_equivalences.h"
 #include "number_text.h"
 #include "ph_derivatives.h"
@@ -193,7 +194,8 @@ Covariances identifiedCovariance(const FitModel& model, const MatrixXd& jacobian
                     " cannot be determined from the data: with the errors stated (sigma pH " +
                     shortestText(problem.sigmaPh) + ", sigma V " +
                     shortestText(problem.sigmaVolume) + " mL) its standard error would be " +
-                    shortestText(error) + "; fix it at a known value or measure where it acts");
+                    significantText(error, 3) +
+                    "; fix it at a known value or measure where it acts");
         }
     }
     return result;

@@ -5,6 +5,7 @@
 #include "buffer_command.h"
 #include "endpoints_command.h"
 #include "failure.h"
+#include "fit_command.h"
 #include "fractions_command.h"
 #include "ph_command.h"
 #include "titrate_command.h"
@@ -46,6 +47,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
     EndpointsArguments endpoints;
     const CLI::App* endpointsCommand = addEndpointsCommand(calculator, endpoints);
+    FitArguments fit;
+    const CLI::App* fitCommand = addFitCommand(calculator, fit);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -79,6 +82,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runAcids(acids, out);
     } else if (endpointsCommand->parsed()) {
         runEndpoints(endpoints, out);
+    } else if (fitCommand->parsed()) {
+        runFit(fit, out);
     }
     return exitSuccess;
 }

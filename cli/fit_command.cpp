@@ -170,10 +170,13 @@ std::string csvReport(const FitResult& result, bool residuals) {
     statistic("chi2", result.chiSquare);
     statistic("chi2_per_dof", result.reducedChiSquare);
     statistic("residual_sd", result.residualSd);
-    statistic("points", static_cast<double>(result.points));
-    statistic("dof", static_cast<double>(result.dof));
-    statistic("iterations", static_cast<double>(result.iterations));
-    statistic("evaluations", static_cast<double>(result.evaluations));
+    const auto count = [&](const char* name, long value) {
+        text += std::string("statistic,") + name + ",,,," + std::to_string(value) + ",,,,,,,,\n";
+    };
+    count("points", static_cast<long>(result.points));
+    count("dof", static_cast<long>(result.dof));
+    count("iterations", result.iterations);
+    count("evaluations", result.evaluations);
     for (const analysis::FittedEquivalence& point : result.equivalences) {
         text += "equivalence,protons " + std::to_string(point.protons) + ',' +
                 std::to_string(point.titration + 1) + ",," + shortestText(point.volume) + ",," +
