@@ -19,6 +19,12 @@ public:
 
     // Replaces what the chart shows by the curve of `results` and shows it whole.
     void showCurve(const TitrationResults& results);
+    // Measured points as markers over the curve; an empty list removes them.
+    void showMeasured(const QList<QPointF>& points);
+    // A fitted model's curve in place of the simulated one, until showCurve runs again.
+    void showFitted(const QList<QPointF>& curve);
+    bool showsFitted() const { return showsFitted_; }
+
     // Shows or hides dpH/dV and its axis.
     void setSlopeVisible(bool visible);
     // Volume 0 to the final volume, pH 0 to 14, dpH/dV 0 to a little above its largest value.
@@ -26,6 +32,7 @@ public:
 
     QLineSeries& phSeries() { return *ph_; }
     QScatterSeries& equivalenceSeries() { return *equivalence_; }
+    QScatterSeries& measuredSeries() { return *measured_; }
     QLineSeries& slopeSeries() { return *slope_; }
     QValueAxis& slopeAxis() { return *slopeAxis_; }
 
@@ -33,6 +40,7 @@ private:
     double finalVolume_ = 1;
     double smallestSlope_ = 0;
     double largestSlope_ = 1;
+    bool showsFitted_ = false;
     // Owned through Qt's parent chain.
     QValueAxis* volumeAxis_;
     QValueAxis* phAxis_;
@@ -40,6 +48,7 @@ private:
     QLineSeries* ph_;
     QScatterSeries* equivalence_;
     QLineSeries* slope_;
+    QScatterSeries* measured_;
 };
 
 } // namespace corvane
