@@ -38,6 +38,9 @@ public:
     // as their shortest texts. Nothing else of the form changes. The titration window takes
     // the acid (its name and charge) from the form for as long as the form holds its values.
     void chooseAcid(const LibraryAcid& acid);
+    // Fills the main form with `pks` the same way ("Use fitted values" of the titration
+    // window's fit); the acid's name is not known then, so the library choice is not kept.
+    void typePkas(const std::vector<double>& pks);
 
     // The main form's acid as a component row: the library entry chosen last when the form
     // still holds exactly its pKa values, else typed values of charge 0. Fails with an

@@ -131,6 +131,12 @@ void PhCurveChart::showFitted(const QList<QPointF>& curve) {
     showsFitted_ = true;
 }
 
+void PhCurveChart::dropFitted() {
+    ph_->clear();
+    ph_->setName(QStringLiteral("pH"));
+    showsFitted_ = false;
+}
+
 void PhCurveChart::setSlopeVisible(bool visible) {
     slope_->setVisible(visible);
     slopeAxis_->setVisible(visible);

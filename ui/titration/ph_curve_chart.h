@@ -23,6 +23,8 @@ public:
     void showMeasured(const QList<QPointF>& points);
     // A fitted model's curve in place of the simulated one, until showCurve runs again.
     void showFitted(const QList<QPointF>& curve);
+    // Takes the fitted curve away when there is no simulated one to put back.
+    void dropFitted();
     bool showsFitted() const { return showsFitted_; }
 
     // Shows or hides dpH/dV and its axis.
