@@ -5,7 +5,9 @@
 //
 // Points of equal volume are first merged into one at their mean pH. The first derivative
 // is the slope of each interval, placed at its middle volume; the second derivative is the
-// change of that slope between neighbouring middles, placed half-way between them.
+// change of that slope between neighbouring middles, placed half-way between them. With
+// evenly spaced points the parabola's vertex and the linear zero crossing are the same
+// volume; they differ where the spacing does.
 
 #include "measured_data.h"
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fitted_equivalences.h"
 
+#include "failure.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane::analysis {
 
@@ -97,7 +100,12 @@ std::vector<FittedEquivalence> fittedEquivalences(const FitProblem& problem, std
         point.titration = titration;
         point.volume = volume;
         point.standardError = std::sqrt(std::max(variance, 0.0));
-        point.pH = equilibrate(mixtureAt(setup, volume)).pH + offset;
+        try {
+            point.pH = equilibrate(mixtureAt(setup, volume)).pH + offset;
+        } catch (const Failure&) {
+            // The volume stands on its own; a pH the chemistry cannot give is shown as such.
+            point.pH = std::numeric_limits<double>::quiet_NaN();
+        }
         point.protons = static_cast<int>(m);
         points.push_back(point);
     }

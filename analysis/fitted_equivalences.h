@@ -21,8 +21,8 @@
 namespace corvane::analysis {
 
 // The points of titration `titration` of `problem` with volumes above 0 and up to
-// `lastVolume`, at the fitted `setup`; `covariance` is p x p in the order of problem.free
-// (row-major), `offset` the titration's fitted pH offset.
+// `lastVolume`, at the fitted `setup` (pH NaN where the chemistry cannot give one); `covariance` is
+// p x p in the order of problem.free (row-major), `offset` the titration's fitted pH offset.
 std::vector<FittedEquivalence> fittedEquivalences(const FitProblem& problem, std::size_t titration,
                                                   const TitrationSetup& setup, double offset,
                                                   double lastVolume,

@@ -226,7 +226,14 @@ void FitPanel::startFit() {
     if (isRunning()) {
         return;
     }
-    FitProblem problem = problemToFit();
+    FitProblem problem;
+    try {
+        problem = problemToFit();
+    } catch (const Failure& failure) {
+        statistics_->setText(
+            QStringLiteral("Not fitted: %1").arg(QString::fromStdString(failure.message())));
+        throw;
+    }
     const std::size_t work = usedPoints(problem) * (problem.free.size() + 1);
     const auto run = [problem] {
         Outcome outcome;
