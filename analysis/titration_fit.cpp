@@ -28,6 +28,9 @@ using Eigen::VectorXd;
 // immeasurably bad: the optimiser rejects it and shortens its step.
 constexpr double failedResidual = 1e20;
 
+// Weights settled to a millionth move the estimates by a millionth of their errors or less.
+constexpr double weightTolerance = 1e-6;
+
 std::span<const double> spanOf(const VectorXd& x) {
     return {x.data(), static_cast<std::size_t>(x.size())};
 }
@@ -243,7 +246,7 @@ FitResult fitTitrations(const FitProblem& problem) {
         const VectorXd updated = sigmasFor(problem, evaluation);
         const double change = ((updated - sigma).array() / sigma.array()).abs().maxCoeff();
         sigma = updated;
-        if (problem.sigmaVolume == 0 || change < 1e-9) {
+        if (problem.sigmaVolume == 0 || change < weightTolerance) {
             break;
         }
         if (budget <= 0 || pass + 1 == maxReweightings) {
