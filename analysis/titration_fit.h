@@ -32,7 +32,7 @@
 
 namespace corvane::analysis {
 
-inline constexpr int maxReweightings = 10;
+inline constexpr int maxReweightings = 25;
 inline constexpr double undeterminedPkaError = 1.0; // pH units
 inline constexpr double maxCondition = 1e8;         // of the column-scaled Jacobian
 
