@@ -10,6 +10,7 @@
 #include "format_option.h"
 #include "number_text.h"
 #include "output_format.h"
+#include "point_list.h"
 #include "titration_fit.h"
 #include "usage_error.h"
 
@@ -77,25 +78,10 @@ void excludeArgument(std::string_view text, FitProblem& problem) {
     }
     analysis::FitTitration& titration = problem.titrations[file - 1];
     titration.excluded.resize(titration.points.size(), false);
-    while (true) {
-        const auto comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        const auto dash = item.find('-');
-        const std::size_t first = pointNumber(item.substr(0, dash));
-        const std::size_t last =
-            dash == std::string_view::npos ? first : pointNumber(item.substr(dash + 1));
-        if (last < first || last > titration.points.size()) {
-            throw UsageError("--exclude: points " + std::string(item) + " are not among the " +
-                             std::to_string(titration.points.size()) + " points of file " +
-                             std::to_string(file));
-        }
-        for (std::size_t i = first; i <= last; ++i) {
-            titration.excluded[i - 1] = true;
-        }
-        if (comma == std::string_view::npos) {
-            return;
-        }
-        text.remove_prefix(comma + 1);
+    try {
+        analysis::markPoints(text, titration.excluded);
+    } catch (const Failure& failure) {
+        throw UsageError("--exclude: file " + std::to_string(file) + ": " + failure.message());
     }
 }
 

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
                     "--free", "pKa1", "--exclude", "5-9"},
                    2,
-                   "--exclude: points 5-9 are not among the 6 points of file 1"}),
+                   "--exclude: file 1: \"5-9\" does not name points among 1 to 6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeasuredFiles, FitRecoversPkaAndConcentration) {

@@ -99,6 +99,19 @@ TEST_F(TitrationFit, LoadFitUseAndSave) {
     EXPECT_EQ(csv.count('\n'), static_cast<int>(count) + 1);
     ASSERT_TRUE(errors.text().empty()) << errors.text();
 
+    // A point left out keeps its row in the table, marked, with its residual.
+    type(fit.excludeField(), QStringLiteral("2, 5-6"));
+    click(&fit.fitButton());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    EXPECT_EQ(fit.result()->points, count - 3);
+    EXPECT_TRUE(fit.result()->table[1].excluded);
+    EXPECT_FALSE(fit.result()->table[2].excluded);
+    type(fit.excludeField(), QStringLiteral("0-1"));
+    click(&fit.fitButton());
+    EXPECT_NE(errors.text().find("Exclude points: \"0-1\" does not name points"), std::string::npos)
+        << errors.text();
+    errors.clear();
+
     // An input changes: the fitted curve gives way.
     type(window.field(TitrationInput::TitrantConcentration), QStringLiteral("0.2"));
     EXPECT_FALSE(window.phChart().showsFitted());

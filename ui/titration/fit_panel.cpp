@@ -10,6 +10,7 @@
 #include "handler_boundary.h"
 #include "number_parsing.h"
 #include "number_text.h"
+#include "point_list.h"
 
 #include <QApplication>
 #include <QChart>
@@ -97,6 +98,14 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     sigmas->addWidget(new QLabel(QStringLiteral("σ V (mL)"), this));
     sigmas->addWidget(sigmaVolume_);
     layout->addLayout(sigmas);
+    auto* excluded = new QHBoxLayout;
+    exclude_ = new QLineEdit(this);
+    exclude_->setPlaceholderText(QStringLiteral("e.g. 3,7-9"));
+    exclude_->setToolTip(QStringLiteral("points left out of the fit, counted from 1 in the "
+                                        "order of the file"));
+    excluded->addWidget(new QLabel(QStringLiteral("Exclude points"), this));
+    excluded->addWidget(exclude_);
+    layout->addLayout(excluded);
 
     auto* buttons = new QHBoxLayout;
     fit_ = new QPushButton(QStringLiteral("Fit"), this);
@@ -211,6 +220,15 @@ FitProblem FitPanel::problemToFit() const {
     problem.titrations[0].points = *points;
     problem.sigmaPh = sigmaField(*sigmaPh_, "sigma pH");
     problem.sigmaVolume = sigmaField(*sigmaVolume_, "sigma V");
+    const std::string excluded = exclude_->text().trimmed().toStdString();
+    if (!excluded.empty()) {
+        problem.titrations[0].excluded.assign(points->size(), false);
+        try {
+            markPoints(excluded, problem.titrations[0].excluded);
+        } catch (const Failure& failure) {
+            throw Failure(failure.kind(), "Exclude points: " + failure.message());
+        }
+    }
     const std::vector<FreeParameter> offered = offeredParameters(setup);
     for (std::size_t k = 0; k < boxes_.size() && k < offered_.size(); ++k) {
         // Boxes made for another setup name nothing this one has.

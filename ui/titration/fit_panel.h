@@ -2,11 +2,11 @@
 #pragma once
 // Fitting the window's model to the measured titration: a box to tick per free parameter
 // (each pKa and concentration of the sample's components, its strong acid and base, the
-// titrant's concentration, a pH offset), sigma pH and sigma V, "Fit", the results table and
-// statistics, and a chart of the residuals. "Use fitted values" hands the first component's
-// pKa values (fitted where free) to the main form; "Save report…" writes the fit report as
-// text, "Save points…" the points with model pH and residuals as CSV, both through the
-// checked save.
+// titrant's concentration, a pH offset), sigma pH and sigma V, points to leave out, "Fit", the
+// results table and statistics, and a chart of the residuals. "Use fitted values" hands the first
+// component's pKa values (fitted where free) to the main form; "Save report…" writes the fit report
+// as text, "Save points…" the points with model pH and residuals as CSV, both through the checked
+// save.
 //
 // A fit that may take more than about 100 ms runs on a worker thread: the window stays
 // responsive and "Fit" is disabled until the result is in.
@@ -72,6 +72,8 @@ public:
     QCheckBox* parameterBox(const QString& name) const;
     QLineEdit& sigmaPhField() const { return *sigmaPh_; }
     QLineEdit& sigmaVolumeField() const { return *sigmaVolume_; }
+    // Points left out, "3,7-9" counted from 1; blank for none.
+    QLineEdit& excludeField() const { return *exclude_; }
     QPushButton& fitButton() const { return *fit_; }
     QPushButton& useButton() const { return *use_; }
     QPushButton& saveReportButton() const { return *saveReport_; }
@@ -104,6 +106,7 @@ private:
     std::vector<QCheckBox*> boxes_;
     QLineEdit* sigmaPh_;
     QLineEdit* sigmaVolume_;
+    QLineEdit* exclude_;
     QPushButton* fit_;
     QPushButton* use_;
     QPushButton* saveReport_;
