@@ -12,23 +12,29 @@ namespace corvane::cli {
 void addSolutionOptions(CLI::App& command, SolutionArguments& arguments, bool withActivities) {
     command
         .add_option("--acid", arguments.acids,
-                    "an acid component, PKAS@CONCENTRATION[:CHARGE] (mol/L; charge of the fully "
-                    "protonated form, 0 by default), e.g. 4.76@0.1 or 2.34,9.60@0.1:+1, or "
-                    "NAME@CONCENTRATION for a library acid (acetic@0.1); repeatable")
+                    "an acid component, PKAS@CONCENTRATION[:CHARGE] (mol/L, above 0 and at most "
+                    "60; charge of the fully protonated form, 0 by default), e.g. 4.76@0.1 or "
+                    "2.34,9.60@0.1:+1, or NAME@CONCENTRATION for a library acid (acetic@0.1); "
+                    "PKAS separated by commas, a point as the decimal mark, pKa1 first (a list "
+                    "out of order or outside -2 ... 16 is computed as given, with a warning); "
+                    "repeatable")
         ->type_name("ACID");
-    command.add_option("--strong-base,--base", arguments.strongBase, "strong base (NaOH), mol/L")
+    command
+        .add_option("--strong-base,--base", arguments.strongBase,
+                    "strong base (NaOH), mol/L, 0 ... 60")
         ->type_name("C")
         ->capture_default_str();
-    command.add_option("--strong-acid", arguments.strongAcid, "strong acid (HCl), mol/L")
+    command.add_option("--strong-acid", arguments.strongAcid, "strong acid (HCl), mol/L, 0 ... 60")
         ->type_name("C")
         ->capture_default_str();
-    command.add_option("--pkw", arguments.pKw, "pKw of water (14 at 25 degrees C)")
+    command.add_option("--pkw", arguments.pKw, "pKw of water (14 at 25 degrees C), above 0")
         ->type_name("PKW")
         ->capture_default_str();
     if (withActivities) {
         command.add_flag("--davies", arguments.davies,
                          "activities by Davies' equation (pKa and pKw thermodynamic); the pH "
-                         "reported is -log a(H+)");
+                         "reported is -log a(H+). Meant for ionic strengths up to about 0.5 "
+                         "mol/L: beyond that a warning, beyond 1 mol/L refused");
     }
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "titration_results.h"
 
+#include "davies.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -36,16 +38,23 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     const std::vector<double> volumes = volumeGrid(request.finalVolume, request.points);
     const std::vector<TitrationPoint> curve = titrationCurve(setup, volumes);
     results.curve.reserve(curve.size());
+    double strongest = results.sample.ionicStrength;
     for (const TitrationPoint& point : curve) {
         // The species in the flask, with the activities of the run: the fractions of the
         // ideal model at the curve's pH would be wrong under Davies.
         Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
+        strongest = std::max(strongest, flask.ionicStrength);
         CurveRow row{point, {}};
         row.fractions.reserve(flask.components.size());
         for (ComponentSpeciation& component : flask.components) {
             row.fractions.push_back(std::move(component.fractions));
         }
         results.curve.push_back(std::move(row));
+    }
+    if (setup.sample.activity == ActivityModel::Davies) {
+        if (auto warning = daviesRangeWarning(strongest)) {
+            results.warnings.push_back(std::move(*warning));
+        }
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());

@@ -24,6 +24,9 @@ struct TitrationResults {
     std::vector<CurveRow> curve; // one row per volume, 0 ... final volume
     Equivalences equivalences;
     std::vector<BufferPoint> buffer; // of the sample, over pH 0 ... pKw
+    // What the reader should know about the results (Davies' equation used beyond its
+    // range somewhere along the titration: one warning, for the largest ionic strength).
+    std::vector<std::string> warnings;
 };
 
 // The pH step of the buffer capacity chart.

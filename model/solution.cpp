@@ -30,6 +30,14 @@ void checkFinite(double value, const std::string& name) {
     }
 }
 
+void checkHoldable(double concentration, const std::string& name) {
+    if (concentration > maxConcentration) {
+        throw Failure(FailureKind::Value, name + ", " + shortestText(concentration) +
+                                              " mol/L, is above " + shortestText(maxConcentration) +
+                                              " mol/L, more than any solution holds");
+    }
+}
+
 void checkAcid(const AcidComponent& acid, const std::string& name) {
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
         checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
@@ -46,6 +54,7 @@ void checkAcid(const AcidComponent& acid, const std::string& name) {
                                               shortestText(acid.concentration) +
                                               " mol/L, is not positive");
     }
+    checkHoldable(acid.concentration, "the concentration of " + name);
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
     // beyond 10^300 can leave the double range, so only those are raised to a power.
     const std::size_t n = acid.pks.size();
@@ -68,6 +77,7 @@ void checkStrong(double concentration, const std::string& name) {
         throw Failure(FailureKind::Value, "the " + name + " concentration, " +
                                               shortestText(concentration) + " mol/L, is negative");
     }
+    checkHoldable(concentration, "the " + name + " concentration");
 }
 
 // With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
@@ -117,6 +127,10 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
             break;
         }
         if (std::fabs(result.ionicStrength - strength) <= daviesTolerance * result.ionicStrength) {
+            checkDaviesLimit(result.ionicStrength);
+            if (auto warning = daviesRangeWarning(result.ionicStrength)) {
+                result.warnings.push_back(std::move(*warning));
+            }
             return result;
         }
         strength = result.ionicStrength;
@@ -136,6 +150,10 @@ void checkSolution(const Solution& solution) {
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
     checkFinite(solution.pKw, "pKw");
+    if (!(solution.pKw > 0)) {
+        throw Failure(FailureKind::Value, "pKw, " + shortestText(solution.pKw) +
+                                              ", is not positive: water's ion product is below 1");
+    }
 }
 
 Equilibrium equilibrate(const Solution& solution) {

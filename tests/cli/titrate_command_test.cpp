@@ -152,10 +152,10 @@ TEST(TitrationReport, TextAndCsvForms) {
     EXPECT_TRUE(text.out.starts_with("V (mL)   pH       dpH/dV (1/mL)\n"
                                      "0.0000   2.8829   "))
         << text.out;
-    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)   pH      kind            protons\n"),
+    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)     pH      kind            protons\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("  25.0000  8.7295  stoichiometric  1\n"), std::string::npos)
+    EXPECT_NE(text.out.find("  25.000000  8.7295  stoichiometric  1\n"), std::string::npos)
         << text.out;
 
     std::vector<std::string> csvArgs = args;

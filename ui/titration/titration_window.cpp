@@ -289,12 +289,16 @@ void TitrationWindow::showResults(const TitrationResults& results) {
     charts_->showResults(results);
     save_->setEnabled(true);
     copy_->setEnabled(true);
-    status_->setText(QStringLiteral("Calculated %1 points up to %2 mL%3.")
+    QString status = QStringLiteral("Calculated %1 points up to %2 mL%3.")
                          .arg(results.curve.size())
                          .arg(significant(request.finalVolume),
                               request.finalVolumeDefaulted
                                   ? QStringLiteral(" (1.5 × the last equivalence volume)")
-                                  : QString()));
+                                  : QString());
+    for (const std::string& warning : results.warnings) {
+        status += QStringLiteral(" Warning: %1.").arg(QString::fromStdString(warning));
+    }
+    status_->setText(status);
 }
 
 void TitrationWindow::measuredChanged() {
