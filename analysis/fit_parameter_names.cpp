@@ -67,7 +67,8 @@ std::string parameterName(const FitProblem& problem, const FreeParameter& parame
                            ? acidPrefix + "C"
                            : std::string(quantityWord(parameter.quantity));
     if (problem.titrations.size() > 1) {
-        name += "#" + std::to_string(parameter.titration + 1);
+        name += '#';
+        name += std::to_string(parameter.titration + 1);
     }
     return name;
 }
