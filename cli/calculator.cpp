@@ -3,7 +3,9 @@
 
 #include "acids_command.h"
 #include "buffer_command.h"
+#include "endpoints_command.h"
 #include "failure.h"
+#include "fit_command.h"
 #include "fractions_command.h"
 #include "help_formatter.h"
 #include "ph_command.h"
@@ -49,6 +51,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
     AcidsArguments acids;
     const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
+    EndpointsArguments endpoints;
+    const CLI::App* endpointsCommand = addEndpointsCommand(calculator, endpoints);
+    FitArguments fit;
+    const CLI::App* fitCommand = addFitCommand(calculator, fit);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -88,6 +94,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runBuffer(buffer, out, err);
     } else if (acidsCommand->parsed()) {
         runAcids(acids, out);
+    } else if (endpointsCommand->parsed()) {
+        runEndpoints(endpoints, out);
+    } else if (fitCommand->parsed()) {
+        runFit(fit, out);
     }
     return exitSuccess;
 }

@@ -16,6 +16,7 @@ struct PreparedSave {
 // One user-interface thread: plain statics are enough.
 struct Seam {
     std::optional<PreparedSave> nextSave;
+    std::optional<std::optional<QString>> nextOpen;
     std::optional<QMessageBox::StandardButton> nextAnswer;
     std::optional<SaveRequest> lastSave;
     std::optional<MessageShown> lastMessage;
@@ -66,6 +67,22 @@ std::optional<SaveChoice> saveFileName(QWidget* parent, const QString& caption,
     return SaveChoice{dialog.selectedFiles().front(), dialog.selectedNameFilter()};
 }
 
+std::optional<QString> openFileName(QWidget* parent, const QString& caption,
+                                    const QStringList& nameFilters) {
+    if (std::optional<std::optional<QString>> prepared =
+            std::exchange(seam().nextOpen, std::nullopt)) {
+        return *prepared;
+    }
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front();
+}
+
 void information(QWidget* parent, const QString& title, const QString& text) {
     message(parent, QMessageBox::Information, title, text);
 }
@@ -76,6 +93,9 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
 
 void setNextFileName(std::optional<QString> name, std::optional<QString> nameFilter) {
     seam().nextSave = PreparedSave{std::move(name), std::move(nameFilter)};
+}
+void setNextOpenFileName(std::optional<QString> name) {
+    seam().nextOpen = std::move(name);
 }
 void setNextAnswer(QMessageBox::StandardButton answer) {
     seam().nextAnswer = answer;

@@ -27,6 +27,11 @@ std::optional<SaveChoice> saveFileName(QWidget* parent, const QString& caption,
                                        const QStringList& nameFilters,
                                        const QString& suggestedPath = {});
 
+// An open-file dialog for an existing file, the name filters in order. Returns the file
+// name, or nothing when the user cancels.
+std::optional<QString> openFileName(QWidget* parent, const QString& caption,
+                                    const QStringList& nameFilters);
+
 // Modal message boxes with one OK button; they return when closed.
 void information(QWidget* parent, const QString& title, const QString& text);
 void warning(QWidget* parent, const QString& title, const QString& text);
@@ -49,6 +54,8 @@ struct MessageShown {
 // The next save dialog returns `name` (nothing: the user cancels) with `nameFilter` in force
 // (nothing: the filter it starts with).
 void setNextFileName(std::optional<QString> name, std::optional<QString> nameFilter = {});
+// The next open dialog returns `name` (nothing: the user cancels).
+void setNextOpenFileName(std::optional<QString> name);
 // The next message box is closed with `answer` as soon as it is asked for.
 void setNextAnswer(QMessageBox::StandardButton answer);
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -72,8 +73,21 @@ double numberOrNaN(std::string_view text) {
 }
 
 // Requests that would only repeat known paths at a far higher cost: many threads, or a
-// titration over many volumes.
+// titration over many volumes, or a fit over many evaluations.
 bool tooCostly(const std::vector<std::string>& args) {
+    // `fit` and `endpoints` read files: one that names a FIFO or a terminal would block, and
+    // the fit_command target searches those subcommands with files of its own.
+    for (const std::string& word : args) {
+        std::error_code error;
+        if (!word.empty() && std::filesystem::exists(word, error)) {
+            return true;
+        }
+    }
+    for (std::string_view evaluations : valuesOf(args, "--max-evaluations")) {
+        if (evaluations.size() > 3) {
+            return true;
+        }
+    }
     for (std::string_view threads : valuesOf(args, "--threads")) {
         // Any text other than one small digit might be read as a large count.
         if (threads.size() != 1 || threads[0] < '0' ||

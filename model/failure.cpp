@@ -25,6 +25,10 @@ std::string_view kindName(FailureKind kind) {
         return "out of memory";
     case FailureKind::File:
         return "file error";
+    case FailureKind::Data:
+        return "data error";
+    case FailureKind::Fit:
+        return "fit error";
     }
     return "error";
 }

@@ -22,6 +22,8 @@ enum class FailureKind {
     EmptyGrid,      // a results block asked of no rows
     OutOfMemory,    // rows that do not fit in memory
     File,           // saving or exporting a file
+    Data,           // a measured data file with a line that cannot be read
+    Fit,            // a fit the data cannot support, or one that did not converge
 };
 
 std::string_view kindName(FailureKind kind);

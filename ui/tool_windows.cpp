@@ -68,6 +68,7 @@ void ToolWindows::openLibrary() {
 void ToolWindows::openTitration() {
     if (!titration_) {
         titration_ = std::make_unique<TitrationWindow>([this] { return mainFormAcid(); });
+        titration_->setUseFittedPkas([this](const std::vector<double>& pks) { typePkas(pks); });
         // The main form's acid starts the list, as long as the form holds one.
         try {
             titration_->samplePanel().addFromMainWindow();
@@ -79,19 +80,27 @@ void ToolWindows::openTitration() {
 
 void ToolWindows::chooseAcid(const LibraryEntry& entry) {
     const LibraryAcid& acid = entry.acid();
-    const std::size_t count = acid.pks.size();
-    if (count < 1 || count > pKaFieldCount) {
+    if (acid.pks.size() < 1 || acid.pks.size() > pKaFieldCount) {
         throw Failure(FailureKind::Value, "the acid \"" + acid.name + "\" has " +
-                                              std::to_string(count) +
+                                              std::to_string(acid.pks.size()) +
                                               " pKa values; the form takes 1 to 6");
+    }
+    typePkas(acid.pks);
+    chosen_ = entry;
+}
+
+void ToolWindows::typePkas(const std::vector<double>& pks) {
+    const std::size_t count = pks.size();
+    if (count < 1 || count > pKaFieldCount) {
+        throw Failure(FailureKind::Value,
+                      std::to_string(count) + " pKa values were given; the form takes 1 to 6");
     }
     const QString caption = countCaption(count);
     app_.numpKs->setCurrentIndex(app_.numpKs->findText(caption));
     app_.seleccionar(Choice{caption.toStdString()});
     for (std::size_t k = 0; k < count; ++k) {
-        app_.Entrada[k]->setText(QString::fromStdString(shortestText(acid.pks[k])));
+        app_.Entrada[k]->setText(QString::fromStdString(shortestText(pks[k])));
     }
-    chosen_ = entry;
 }
 
 ComponentRow ToolWindows::mainFormAcid() const {

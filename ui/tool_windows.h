@@ -39,6 +39,9 @@ public:
     // window takes the entry (its name, charge and, for a substance, equivalents of base) from
     // the form for as long as the form holds its values.
     void chooseAcid(const LibraryEntry& entry);
+    // Fills the main form with `pks` the same way ("Use fitted values" of the titration
+    // window's fit); the acid's name is not known then, so the library choice is not kept.
+    void typePkas(const std::vector<double>& pks);
 
     // The main form's acid as a component row: the library entry chosen last when the form
     // still holds exactly its pKa values, else typed values of charge 0 and no equivalents. Fails

@@ -95,6 +95,13 @@ PhCurveChart::PhCurveChart(QWidget* parent)
         chart().addSeries(series); // the chart owns them from here
         series->attachAxis(volumeAxis_);
     }
+    measured_ = new QScatterSeries;
+    measured_->setName(QStringLiteral("Measured"));
+    measured_->setMarkerSize(7);
+    measured_->setColor(QColor(0xff, 0x7f, 0x0e));
+    chart().addSeries(measured_);
+    measured_->attachAxis(volumeAxis_);
+    measured_->attachAxis(phAxis_);
     ph_->attachAxis(phAxis_);
     equivalence_->attachAxis(phAxis_);
     inflection_->attachAxis(phAxis_);
@@ -141,6 +148,8 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
                        point.volume, point.pH);
     }
     ph_->replace(phPoints);
+    ph_->setName(QStringLiteral("pH"));
+    showsFitted_ = false;
     slope_->replace(slopePoints);
     equivalence_->replace(stoichiometric);
     inflection_->replace(inflections);
@@ -155,6 +164,26 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     smallestSlope_ = falling ? -top : 0.0;
     largestSlope_ = falling ? 0.0 : top;
     resetView();
+}
+
+void PhCurveChart::showMeasured(const QList<QPointF>& points) {
+    measured_->replace(points);
+    if (!points.isEmpty()) {
+        finalVolume_ = std::max(finalVolume_, points.back().x());
+        resetView();
+    }
+}
+
+void PhCurveChart::showFitted(const QList<QPointF>& curve) {
+    ph_->replace(curve);
+    ph_->setName(QStringLiteral("pH (fitted model)"));
+    showsFitted_ = true;
+}
+
+void PhCurveChart::dropFitted() {
+    ph_->clear();
+    ph_->setName(QStringLiteral("pH"));
+    showsFitted_ = false;
 }
 
 void PhCurveChart::setSlopeVisible(bool visible) {

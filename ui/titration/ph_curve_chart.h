@@ -31,6 +31,14 @@ public:
 
     // Replaces what the chart shows by the curve of `results` and shows it whole.
     void showCurve(const TitrationResults& results);
+    // Measured points as markers over the curve; an empty list removes them.
+    void showMeasured(const QList<QPointF>& points);
+    // A fitted model's curve in place of the simulated one, until showCurve runs again.
+    void showFitted(const QList<QPointF>& curve);
+    // Takes the fitted curve away when there is no simulated one to put back.
+    void dropFitted();
+    bool showsFitted() const { return showsFitted_; }
+
     // Shows or hides dpH/dV and its axis.
     void setSlopeVisible(bool visible);
     // Volume 0 to the final volume, pH 0 to 14, dpH/dV as above.
@@ -42,6 +50,7 @@ public:
     // The stoichiometric points.
     QScatterSeries& equivalenceSeries() { return *equivalence_; }
     QScatterSeries& inflectionSeries() { return *inflection_; }
+    QScatterSeries& measuredSeries() { return *measured_; }
     QLineSeries& slopeSeries() { return *slope_; }
     QValueAxis& slopeAxis() { return *slopeAxis_; }
     QValueAxis& volumeAxis() { return *volumeAxis_; }
@@ -52,6 +61,7 @@ private:
     double smallestSlope_ = 0;
     double largestSlope_ = 1;
     std::vector<TitrationPoint> curve_;
+    bool showsFitted_ = false;
     // Owned through Qt's parent chain.
     QValueAxis* volumeAxis_;
     QValueAxis* phAxis_;
@@ -60,6 +70,7 @@ private:
     QScatterSeries* equivalence_;
     QScatterSeries* inflection_;
     QLineSeries* slope_;
+    QScatterSeries* measured_;
 };
 
 } // namespace corvane

@@ -6,7 +6,9 @@
 #include "checked_save.h"
 #include "dialogs.h"
 #include "field_notes.h"
+#include "fit_panel.h"
 #include "handler_boundary.h"
+#include "measured_data_panel.h"
 #include "ph_curve_chart.h"
 #include "results_panel.h"
 #include "titrant_panel.h"
@@ -16,16 +18,22 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
 
 namespace corvane {
 
@@ -74,6 +82,25 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     titrant_ = new TitrantPanel(this);
     results_panel_ = new ResultsPanel(this);
     charts_ = new TitrationCharts(this);
+    measured_ = new MeasuredDataPanel(this);
+    FitPanel::Hooks hooks;
+    hooks.setup = [this] { return readTitrationRequest(*inputs_).setup; };
+    hooks.points = [this]() -> const std::vector<analysis::MeasuredPoint>* {
+        return measured_->data() ? &measured_->data()->points : nullptr;
+    };
+    hooks.fitted = [this](const analysis::FitResult& result) { showFit(result); };
+    hooks.useValues = [this](const std::vector<double>& pks) {
+        if (!useFittedPkas_) {
+            throw Failure(FailureKind::Value, "no main window to give the fitted values to");
+        }
+        useFittedPkas_(pks);
+        status_->setText(QStringLiteral("Fitted pKa values written into the main window."));
+    };
+    fit_ = new FitPanel(std::move(hooks), this);
+    // The residuals under the curve they belong to.
+    charts_->insertWidget(1, &fit_->residualsChart());
+    charts_->setStretchFactor(1, 1);
+    setAcceptDrops(true);
 
     auto* left = new QSplitter(Qt::Vertical, this);
     left->addWidget(buildInputs());
@@ -100,6 +127,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     status_->setText(QStringLiteral("Add the sample's components, then Calculate."));
     statusBar()->addWidget(status_, 1);
 
+    measured_->onChanged([this] { measuredChanged(); });
     sample_->onChanged([this] { inputsChanged(); });
     titrant_->onChanged([this] { inputsChanged(); });
     titrant_->onEnter([this] { calculate(); });
@@ -125,6 +153,8 @@ QWidget* TitrationWindow::buildInputs() {
     layout->addWidget(titrantBox);
     layout->addWidget(notes_);
     layout->addWidget(buildActions());
+    layout->addWidget(measured_);
+    layout->addWidget(fit_);
 
     // Every input reachable however small the window gets.
     auto* scroll = new QScrollArea(this);
@@ -203,6 +233,15 @@ bool TitrationWindow::isOutOfDate() const {
 }
 
 void TitrationWindow::inputsChanged() {
+    // A fitted curve stands only for the inputs it was fitted from.
+    if (phChart().showsFitted()) {
+        if (results_) {
+            phChart().showCurve(*results_);
+        } else {
+            phChart().dropFitted();
+        }
+    }
+    fit_->refreshParameters();
     if (!results_) {
         return;
     }
@@ -265,6 +304,65 @@ void TitrationWindow::showResults(const TitrationResults& results) {
         status += QStringLiteral(" Warning: %1.").arg(QString::fromStdString(warning));
     }
     status_->setText(status);
+}
+
+void TitrationWindow::measuredChanged() {
+    QList<QPointF> points;
+    if (measured_->data()) {
+        for (const analysis::MeasuredPoint& point : measured_->data()->points) {
+            points.append(QPointF(point.volume, point.pH));
+        }
+    }
+    phChart().showMeasured(points);
+    fit_->refreshParameters();
+    status_->setText(measured_->summary());
+}
+
+void TitrationWindow::showFit(const analysis::FitResult& result) {
+    // The fitted model over the measured volumes and the simulated ones, whichever reach
+    // further.
+    double last = results_ ? results_->request.finalVolume : 0.0;
+    if (measured_->data() && !measured_->data()->points.empty()) {
+        last = std::max(last, measured_->data()->points.back().volume);
+    }
+    if (!(last > 0)) {
+        return;
+    }
+    constexpr std::size_t curvePoints = 401;
+    const std::vector<TitrationPoint> curve =
+        titrationCurve(result.setups.front(), volumeGrid(last, curvePoints));
+    QList<QPointF> points;
+    for (const TitrationPoint& point : curve) {
+        if (std::isfinite(point.pH)) {
+            points.append(QPointF(point.volume, point.pH + result.offsets.front()));
+        }
+    }
+    phChart().showFitted(points);
+    status_->setText(QStringLiteral("Fitted: the curve shows the fitted model until an input "
+                                    "changes."));
+}
+
+void TitrationWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TitrationWindow::dropEvent(QDropEvent* event) {
+    reportingFailures(std::cerr, [&] {
+        if (loadDropped(*event->mimeData())) {
+            event->acceptProposedAction();
+        }
+    });
+}
+
+bool TitrationWindow::loadDropped(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) {
+        return false;
+    }
+    measured_->load(urls.front().toLocalFile());
+    return true;
 }
 
 std::string TitrationWindow::tableText() const {

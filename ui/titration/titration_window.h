@@ -14,7 +14,9 @@
 #include "titration_results.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -22,11 +24,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
+
+namespace corvane::analysis {
+struct FitResult;
+}
 
 namespace corvane {
 
 class BufferCapacityChart;
 class FieldNotes;
+class FitPanel;
+class MeasuredDataPanel;
 class PhCurveChart;
 class ResultsPanel;
 class TitrantPanel;
@@ -55,6 +66,18 @@ public:
     // The curve as CSV, as saved; fails when nothing has been calculated.
     std::string tableText() const;
 
+    // Where "Use fitted values" sends the fitted pKa values (the main form).
+    void setUseFittedPkas(std::function<void(const std::vector<double>&)> use) {
+        useFittedPkas_ = std::move(use);
+    }
+
+    // What a drop on the window does with its data: the first local file is loaded as
+    // "Load measured…" would; true when there was one.
+    bool loadDropped(const QMimeData& data);
+
+    MeasuredDataPanel& measuredPanel() const { return *measured_; }
+    FitPanel& fitPanel() const { return *fit_; }
+
     SamplePanel& samplePanel() const { return *sample_; }
     TitrantPanel& titrantPanel() const { return *titrant_; }
     ResultsPanel& resultsPanel() const { return *results_panel_; }
@@ -80,8 +103,16 @@ public:
     PhCurveChart& phChart() const;
     BufferCapacityChart& bufferChart() const;
 
+protected:
+    // A measured file dropped on the window is loaded as "Load measured…" would.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     class Inputs;
+
+    void measuredChanged();
+    void showFit(const analysis::FitResult& result);
 
     QWidget* buildInputs();
     QWidget* buildActions();
@@ -93,6 +124,7 @@ private:
     std::optional<TitrationResults> results_;
     std::optional<TitrationInput> faultInput_;
     std::optional<ComponentCell> faultCell_;
+    std::function<void(const std::vector<double>&)> useFittedPkas_;
 
     // Owned through Qt's parent chain.
     SamplePanel* sample_ = nullptr;
@@ -105,6 +137,8 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* copy_ = nullptr;
     QLabel* status_ = nullptr;
+    MeasuredDataPanel* measured_ = nullptr;
+    FitPanel* fit_ = nullptr;
 };
 
 } // namespace corvane

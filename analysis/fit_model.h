@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The model a fit adjusts, as a function of its free parameters theta: the pH of every used
+// point (plus its titration's offset), the slope dpH/dV there, and the exact derivatives of
+// the model pH with respect to every free parameter, all from the solution chemistry's
+// implicit differentiation of the charge balance (ph_derivatives.h).
+
+#include "fit_problem.h"
+
+#include <span>
+#include <vector>
+
+namespace corvane::analysis {
+
+struct UsedPoint {
+    std::size_t titration = 0;
+    std::size_t index = 0; // in the titration's points
+    double volume = 0;
+    double measured = 0;
+};
+
+struct ModelEvaluation {
+    std::vector<double> pH;       // model pH with offset, per used point
+    std::vector<double> slope;    // dpH/dV, per used point
+    std::vector<double> jacobian; // d pH / d theta_j at row i: jacobian[i * parameters + j]
+};
+
+class FitModel {
+public:
+    // Checks the problem (checkFitProblem).
+    explicit FitModel(FitProblem problem);
+
+    const FitProblem& problem() const { return problem_; }
+    const std::vector<UsedPoint>& points() const { return points_; }
+    std::size_t parameterCount() const { return problem_.free.size(); }
+
+    // The free parameters' starting values, in the order of FitProblem::free.
+    std::vector<double> start() const;
+    // Every titration's setup and offset with the free parameters set to `theta`.
+    std::vector<TitrationSetup> setupsAt(std::span<const double> theta) const;
+    std::vector<double> offsetsAt(std::span<const double> theta) const;
+
+    // Fails as the chemistry does where the model cannot be computed at `theta` (a negative
+    // concentration, a pH no double can express).
+    ModelEvaluation evaluate(std::span<const double> theta) const;
+
+private:
+    FitProblem problem_;
+    std::vector<UsedPoint> points_;
+};
+
+} // namespace corvane::analysis

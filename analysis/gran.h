@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Gran's method: functions of the measured points that are straight lines in the volume on
+// either side of the end point and reach zero at it. For a strong-base titrant of
+// concentration C_T added to V0 mL of an acid sample,
+//   before, strong acid:  G = (V0 + V) 10^-pH   = C_T (V_e - V)   (the acid left)
+//   before, weak acid:    G = V 10^-pH          = Ka (V_e - V)    ([HA]/[A-] = (V_e - V)/V)
+//   after:                G = (V0 + V) 10^(pH - pKw) = C_T (V - V_e) (the excess of hydroxide),
+// and for a strong-acid titrant the mirror, 10^-pH and 10^(pH - pKw) exchanged (a weak base:
+// V 10^(pH - pKw) before). Each line is
+// fitted by least squares over a range of volumes; its x-intercept is the end point, with
+// the standard error of an intercept of a calibration line,
+//   s(V_e) = (s / |b|) sqrt(1/n + ybar^2 / (b^2 Sxx)),
+// s the residual standard deviation of the line, b its slope, Sxx the sum of squared
+// deviations of the volumes.
+
+#include "measured_data.h"
+#include "titration.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace corvane::analysis {
+
+struct VolumeRange {
+    double from = 0; // mL, both ends included
+    double to = 0;
+};
+
+enum class GranSample { Weak, Strong };
+
+struct GranOptions {
+    double sampleVolume = 0; // V0, mL
+    Titrant titrant = Titrant::StrongBase;
+    GranSample sample = GranSample::Weak; // picks the function before the end point
+    double pKw = 14;
+    // Ranges chosen by hand; without one, the branch takes the points within
+    // autoBefore / autoAfter of a rough end point (from the derivative).
+    std::optional<VolumeRange> before;
+    std::optional<VolumeRange> after;
+};
+
+// The automatic ranges, as fractions of the rough end point volume: the buffer region up to
+// just before the jump, and everything from just after it.
+inline constexpr double autoBeforeFrom = 0.5;
+inline constexpr double autoBeforeTo = 0.95;
+inline constexpr double autoAfterFrom = 1.05;
+
+struct GranLine {
+    VolumeRange range;
+    std::size_t points = 0;
+    double slope = 0;     // of G against V, G in mmol (mL x mol/L)
+    double intercept = 0; // G at V = 0
+    double endPoint = 0;  // V where the line reaches zero, mL
+    double endPointError = 0;
+    double residualSd = 0; // of G about the line
+};
+
+struct GranBranch {
+    std::optional<GranLine> line;
+    std::string missing; // why there is no line, when there is none
+};
+
+struct GranResult {
+    double roughEndPoint = 0; // the derivative end point the automatic ranges start from
+    GranBranch before;
+    GranBranch after;
+};
+
+// Each branch needs at least three points in its range (one degree of freedom for the
+// error); a branch without them, or whose line is flat, says why instead of giving a line.
+// Fails with FailureKind::Value for a sample volume that is not positive or a range whose
+// ends are not in order, and as derivativeEndPoints does when no rough end point can be
+// found and a range is left automatic.
+GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOptions& options);
+
+// The Gran function before the end point or after it at one point, mmol.
+double granFunction(const GranOptions& options, bool beforeEndPoint, const MeasuredPoint& point);
+
+} // namespace corvane::analysis

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Any file through the reader of measured titrations. Whatever the bytes, the reader must
+// return points that keep its promises (finite, volumes of 0 or more that never decrease,
+// line numbers rising) or fail with a Failure naming why; it must never crash, hang or trip
+// a sanitizer. The first line of the input, when it starts with "@", names the columns
+// ("@VOLUME;PH"), so the named-column paths are searched too.
+
+#include "failure.h"
+#include "measured_data.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "measured data: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    corvane::analysis::ColumnChoice columns;
+    if (text.starts_with('@')) {
+        const std::size_t end = text.find('\n');
+        const std::string_view choice =
+            text.substr(1, end == std::string_view::npos ? end : end - 1);
+        const std::size_t split = choice.find(';');
+        columns.volume = std::string(choice.substr(0, split));
+        if (split != std::string_view::npos) {
+            columns.pH = std::string(choice.substr(split + 1));
+        }
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    try {
+        const corvane::analysis::MeasuredData read =
+            corvane::analysis::readMeasuredData(text, columns);
+        if (read.points.empty()) {
+            fault("read no points without failing");
+        }
+        for (std::size_t i = 0; i < read.points.size(); ++i) {
+            const auto& point = read.points[i];
+            if (!std::isfinite(point.volume) || !std::isfinite(point.pH) || point.volume < 0) {
+                fault("a point that is not a finite volume of 0 or more and a finite pH");
+            }
+            if (i > 0 && (point.volume < read.points[i - 1].volume ||
+                          point.line <= read.points[i - 1].line)) {
+                fault("volumes that decrease or lines out of order");
+            }
+        }
+    } catch (const corvane::Failure& failure) {
+        if (failure.message().empty()) {
+            fault("a failure without a message");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// End points from measured points alone: the derivative methods on curves symmetric about a
+// known volume, and Gran's method on a strong acid titrated with a strong base, worked by
+// hand.
+
+#include "derivative_end_points.h"
+#include "failure.h"
+#include "gran.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace corvane::analysis {
+namespace {
+
+// pH = 7 +- 3 tanh(2 (V - 10)) at volumes placed symmetrically about 10 mL with uneven
+// steps, so the steepest point and the inflection are at 10 mL exactly.
+std::vector<MeasuredPoint> symmetricCurve(bool withCentre, double direction) {
+    const std::vector<double> offsets = {0.1, 0.25, 0.5, 1.0, 2.0, 3.5, 6.0};
+    std::vector<double> volumes;
+    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
+        volumes.push_back(10 - *it);
+    }
+    if (withCentre) {
+        volumes.push_back(10);
+    }
+    for (double offset : offsets) {
+        volumes.push_back(10 + offset);
+    }
+    std::vector<MeasuredPoint> points;
+    for (double v : volumes) {
+        points.push_back({v, 7 + direction * 3 * std::tanh(2 * (v - 10)), points.size() + 1});
+    }
+    return points;
+}
+
+TEST(DerivativeEndPoints, SymmetricCurvesGiveTheirCentre) {
+    for (bool withCentre : {true, false}) {
+        for (double direction : {1.0, -1.0}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "centre point " << withCentre << ", direction " << direction);
+            const DerivativeEndPoints found =
+                derivativeEndPoints(symmetricCurve(withCentre, direction));
+            EXPECT_NEAR(found.firstDerivative, 10.0, 1e-12);
+            EXPECT_NEAR(found.secondDerivative, 10.0, 1e-12);
+            EXPECT_EQ(found.peakSlope > 0, direction > 0);
+        }
+    }
+}
+
+TEST(DerivativeEndPoints, RepeatedVolumesAreMergedNotDivided) {
+    std::vector<MeasuredPoint> points = symmetricCurve(false, 1);
+    // A second reading at 9.9 mL, as far above the curve as the first is below it: merged at
+    // their mean, the curve keeps its symmetry.
+    auto at = std::find_if(points.begin(), points.end(),
+                           [](const MeasuredPoint& p) { return p.volume == 10 - 0.1; });
+    const double pH = at->pH;
+    at->pH = pH - 0.05;
+    points.insert(at + 1, MeasuredPoint{10 - 0.1, pH + 0.05, 0});
+    const DerivativeEndPoints found = derivativeEndPoints(points);
+    EXPECT_NEAR(found.firstDerivative, 10.0, 1e-12);
+    EXPECT_NEAR(found.secondDerivative, 10.0, 1e-12);
+}
+
+TEST(DerivativeEndPoints, RefusesWhatHasNoEndPoint) {
+    const std::vector<MeasuredPoint> three = {{0, 3, 1}, {1, 4, 2}, {1, 5, 3}, {2, 6, 4}};
+    const std::vector<MeasuredPoint> flat = {{0, 3, 1}, {1, 3, 2}, {2, 3, 3}, {3, 3, 4}};
+    for (const auto& points : {three, flat}) {
+        try {
+            derivativeEndPoints(points);
+            ADD_FAILURE() << "an end point was found";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::Data);
+        }
+    }
+}
+
+// 25.00 mL of 0.1000 M HCl titrated with 0.1000 M NaOH. Far from the end point water's own
+// ions do not count, so with V in mL and amounts in mmol:
+//   before: [H+]  = (2.5 - 0.1 V) / (25 + V),  G = (25 + V) 10^-pH        = 2.5 - 0.1 V
+//   after:  [OH-] = (0.1 V - 2.5) / (25 + V),  G = (25 + V) 10^(pH - 14) = 0.1 V - 2.5
+// Both lines reach zero at V_e = 25.00 mL with slopes -0.1 and +0.1 mmol/mL.
+MeasuredPoint hclPoint(double v) {
+    const double excess = (2.5 - 0.1 * v) / (25 + v);
+    return {v, excess > 0 ? -std::log10(excess) : 14 + std::log10(-excess), 0};
+}
+
+TEST(Gran, StrongAcidWithStrongBaseByHand) {
+    std::vector<MeasuredPoint> points;
+    for (double v :
+         {0.0, 5.0, 10.0, 15.0, 20.0, 22.0, 23.0, 24.0, 24.5, 25.5, 26.0, 27.0, 28.0, 30.0, 35.0}) {
+        points.push_back(hclPoint(v));
+    }
+    GranOptions options;
+    options.sampleVolume = 25;
+    options.sample = GranSample::Strong;
+    const GranResult result = granEndPoints(points, options);
+    ASSERT_TRUE(result.before.line) << result.before.missing;
+    ASSERT_TRUE(result.after.line) << result.after.missing;
+    EXPECT_NEAR(result.before.line->endPoint, 25.0, 1e-9);
+    EXPECT_NEAR(result.before.line->slope, -0.1, 1e-12);
+    EXPECT_NEAR(result.after.line->endPoint, 25.0, 1e-9);
+    EXPECT_NEAR(result.after.line->slope, 0.1, 1e-12);
+    EXPECT_LT(result.before.line->endPointError, 1e-9);
+    // The automatic ranges start from the derivative end point, within 0.1 mL of 25: from
+    // about 12.5 to 23.75 mL (15, 20, 22, 23) and from about 26.25 mL (27, 28, 30, 35).
+    EXPECT_NEAR(result.roughEndPoint, 25.0, 0.1);
+    EXPECT_EQ(result.before.line->points, 4u);
+    EXPECT_EQ(result.after.line->points, 4u);
+}
+
+TEST(Gran, StrongBaseWithStrongAcidIsTheMirror) {
+    // The same numbers with the roles of H+ and OH- exchanged: 25 mL of 0.1 M NaOH with
+    // 0.1 M HCl, pH -> 14 - pH.
+    std::vector<MeasuredPoint> points;
+    for (double v : {10.0, 15.0, 20.0, 24.0, 26.0, 28.0, 30.0, 35.0}) {
+        MeasuredPoint point = hclPoint(v);
+        point.pH = 14 - point.pH;
+        points.push_back(point);
+    }
+    GranOptions options;
+    options.sampleVolume = 25;
+    options.sample = GranSample::Strong;
+    options.titrant = Titrant::StrongAcid;
+    options.before = VolumeRange{10, 24};
+    options.after = VolumeRange{26, 35};
+    const GranResult result = granEndPoints(points, options);
+    ASSERT_TRUE(result.before.line && result.after.line);
+    EXPECT_NEAR(result.before.line->endPoint, 25.0, 1e-9);
+    EXPECT_NEAR(result.after.line->endPoint, 25.0, 1e-9);
+}
+
+TEST(Gran, EndPointErrorOfAThreePointLine) {
+    // G = 0.5, 0.41, 0.30 mmol at 20, 21, 22 mL (V0 = 25 mL: pH = -log10(G / (25 + V))).
+    // By hand: xbar = 21, ybar = 1.21/3, Sxx = 2, Sxy = -0.2, b = -0.1, a = ybar + 2.1,
+    // V_e = -a/b = 25.0333...; residuals -1/300, 2/300, -1/300, so s^2 = (6/90000)/1;
+    // s(V_e) = (s/|b|) sqrt(1/3 + ybar^2/(b^2 Sxx)) = 0.0816497 x sqrt(8.4672222) = 0.237588.
+    std::vector<MeasuredPoint> points;
+    const double g[] = {0.5, 0.41, 0.30};
+    for (int i = 0; i < 3; ++i) {
+        const double v = 20.0 + i;
+        points.push_back({v, -std::log10(g[i] / (25 + v)), 0});
+    }
+    GranOptions options;
+    options.sampleVolume = 25;
+    options.sample = GranSample::Strong;
+    options.before = VolumeRange{20, 22};
+    options.after = VolumeRange{30, 40};
+    const GranResult result = granEndPoints(points, options);
+    ASSERT_TRUE(result.before.line);
+    EXPECT_NEAR(result.before.line->endPoint, 25.0 + 1.0 / 30, 1e-9);
+    EXPECT_NEAR(result.before.line->endPointError, 0.237588, 1e-6);
+    EXPECT_FALSE(result.after.line);
+    EXPECT_EQ(result.after.missing, "0 point(s) from 30.0 to 40.0 mL; at least 3 are needed");
+}
+
+TEST(Gran, WeakAcidLineBeforeTheEndPoint) {
+    // 25 mL of a weak acid (Ka = 10^-4.76) with 0.1 M NaOH, V_e = 25 mL. In the buffer region
+    // [HA]/[A-] = (V_e - V)/V, so V 10^-pH = Ka (V_e - V): a line of slope -Ka through 25 mL.
+    const double ka = std::pow(10.0, -4.76);
+    std::vector<MeasuredPoint> points;
+    for (double v : {10.0, 14.0, 18.0, 22.0}) {
+        points.push_back({v, -std::log10(ka * (25 - v) / v), 0});
+    }
+    GranOptions options;
+    options.sampleVolume = 25;
+    options.before = VolumeRange{10, 22};
+    options.after = VolumeRange{30, 40};
+    const GranResult result = granEndPoints(points, options);
+    ASSERT_TRUE(result.before.line);
+    EXPECT_NEAR(result.before.line->endPoint, 25.0, 1e-9);
+    EXPECT_NEAR(result.before.line->slope, -ka, 1e-12 * ka);
+}
+
+TEST(Gran, RefusesRangesOutOfOrderAndNoSampleVolume) {
+    const std::vector<MeasuredPoint> points = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}};
+    GranOptions options;
+    options.sampleVolume = 25;
+    options.sample = GranSample::Strong;
+    options.before = VolumeRange{5, 1};
+    options.after = VolumeRange{1, 5};
+    EXPECT_THROW(granEndPoints(points, options), Failure);
+    options.before = VolumeRange{1, 5};
+    options.sampleVolume = 0;
+    EXPECT_THROW(granEndPoints(points, options), Failure);
+}
+
+} // namespace
+} // namespace corvane::analysis

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The reader of measured titrations on small files, one per format rule, and every bad line
+// with the message that names it.
+
+#include "failure.h"
+#include "measured_data.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace corvane::analysis {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    ColumnChoice columns;
+    std::vector<double> volumes;
+    std::vector<double> pHs;
+    std::vector<std::size_t> lines;
+    std::string volumeColumn;
+    std::string pHColumn;
+};
+
+class ReadsFormat : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsFormat, PointsAndColumnsAsWritten) {
+    const ReadCase& c = GetParam();
+    const MeasuredData data = readMeasuredData(c.text, c.columns);
+    ASSERT_EQ(data.points.size(), c.volumes.size());
+    for (std::size_t i = 0; i < c.volumes.size(); ++i) {
+        EXPECT_EQ(data.points[i].volume, c.volumes[i]) << "point " << i;
+        EXPECT_EQ(data.points[i].pH, c.pHs[i]) << "point " << i;
+        EXPECT_EQ(data.points[i].line, c.lines[i]) << "point " << i;
+    }
+    EXPECT_EQ(data.volumeColumn, c.volumeColumn);
+    EXPECT_EQ(data.pHColumn, c.pHColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, ReadsFormat,
+    ::testing::Values(ReadCase{"comma",
+                               "0,3.1\n1.5,3.25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"comma_and_space",
+                               "0, 3.1\n1.5, 3.25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"semicolon_decimal_comma",
+                               "0;3,1\n1,5;3,25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"tab_decimal_comma",
+                               "0\t3,1\n1,5\t3,25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"spaces",
+                               "  0    3.1\n1.5 3.25  \n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"spaces_decimal_comma",
+                               "0 3,1\n1,5 3,25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"header",
+                               "V (mL),pH\n0,3.1\n1.5,3.25\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {2, 3},
+                               "V (mL)",
+                               "pH"},
+                      ReadCase{"quoted_header_and_fields",
+                               "\"V\";\"pH\"\n\"0\";\"3,1\"\n",
+                               {},
+                               {0},
+                               {3.1},
+                               {2},
+                               "V",
+                               "pH"},
+                      ReadCase{"bom_crlf",
+                               "\xEF\xBB\xBFV,pH\r\n0,3.1\r\n1.5,3.25\r\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {2, 3},
+                               "V",
+                               "pH"},
+                      ReadCase{"comments_and_blank_lines",
+                               "# sample A, 25 mL\n\nV,pH\n  # started\n0,3.1\n\n \t\n1.5,3.25",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {5, 8},
+                               "V",
+                               "pH"},
+                      ReadCase{"header_names_columns",
+                               "time;pH;T;Volume/mL\n10;3,1;25,0;0\n20;3,25;25,1;1,5\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {2, 3},
+                               "Volume/mL",
+                               "pH"},
+                      ReadCase{"first_two_numeric_columns",
+                               "12:00:01 0.0 3.10 25.0\n12:00:09 1.5 3.25 25.0\n",
+                               {},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {1, 2},
+                               "column 2",
+                               "column 3"},
+                      ReadCase{"user_names_columns",
+                               "n;t;Vol;E;pH\n1;0;0;0,1;3,1\n2;9;1,5;0,1;3,25\n",
+                               ColumnChoice{"vol", "PH"},
+                               {0, 1.5},
+                               {3.1, 3.25},
+                               {2, 3},
+                               "Vol",
+                               "pH"},
+                      ReadCase{"user_numbers_columns",
+                               "7.1 0 9\n7.2 1.5 9\n",
+                               ColumnChoice{"2", "1"},
+                               {0, 1.5},
+                               {7.1, 7.2},
+                               {1, 2},
+                               "column 2",
+                               "column 1"},
+                      ReadCase{"equal_volumes_signs_exponents",
+                               "0 +3.1\n1.5e0 -0.25\n1.5 .5E1\n",
+                               {},
+                               {0, 1.5, 1.5},
+                               {3.1, -0.25, 5},
+                               {1, 2, 3},
+                               "column 1",
+                               "column 2"},
+                      ReadCase{"header_with_spaces_in_names",
+                               "V (mL) pH\n0 3.1\n",
+                               {},
+                               {0},
+                               {3.1},
+                               {2},
+                               "column 1",
+                               "column 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    std::string text;
+    ColumnChoice columns;
+    std::string message;
+};
+
+class RefusesFile : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RefusesFile, NamingLineTextAndWhy) {
+    const BadCase& c = GetParam();
+    try {
+        readMeasuredData(c.text, c.columns);
+        FAIL() << "read without complaint";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::Data);
+        EXPECT_EQ(failure.message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, RefusesFile,
+    ::testing::Values(
+        BadCase{"empty", "", {}, "the file holds no data lines"},
+        BadCase{"only_comments", "# nothing\n\n", {}, "the file holds no data lines"},
+        BadCase{"only_header", "V,pH\n", {}, "the file holds a header line but no data lines"},
+        BadCase{"text_in_data",
+                "V,pH\n0,3.1\n1,abc\n",
+                {},
+                "line 3, \"1,abc\": the pH \"abc\" is not a finite number"},
+        BadCase{"empty_field",
+                "0;3,1\n;3,2\n",
+                {},
+                "line 2, \";3,2\": the volume \"\" is not a finite number"},
+        BadCase{"decimal_comma_in_csv",
+                "0,3.1\n1,5,3.2\n",
+                {},
+                "line 2, \"1,5,3.2\": it has 3 field(s) where the first data line has 2"},
+        BadCase{"missing_field",
+                "0 3.1\n1.5\n",
+                {},
+                "line 2, \"1.5\": it has 1 field(s) where the first data line has 2"},
+        BadCase{"comma_and_point",
+                "0;3,1\n1.000,5;3,2\n",
+                {},
+                "line 2, \"1.000,5;3,2\": the volume \"1.000,5\" is not a finite number"},
+        BadCase{"nan",
+                "0 3.1\n1 nan\n",
+                {},
+                "line 2, \"1 nan\": the pH \"nan\" is not a finite number"},
+        BadCase{"infinite",
+                "0 3.1\n1 1e999\n",
+                {},
+                "line 2, \"1 1e999\": the pH \"1e999\" is not a finite number"},
+        BadCase{"negative_volume",
+                "-0.5 3.1\n",
+                {},
+                "line 1, \"-0.5 3.1\": the volume -0.5 mL is negative"},
+        BadCase{"decreasing_volume",
+                "0 3.1\n\n2.0 3.3\n1.9 3.4\n",
+                {},
+                "line 4, \"1.9 3.4\": the volume 1.9 mL is below the 2.0 mL of line 3 before it; "
+                "the volumes of a titration never decrease"},
+        BadCase{"control_bytes_shown",
+                "0 3.1\n1 3\x01\n",
+                {},
+                "line 2, \"1 3\\x01\": the pH \"3\\x01\" is not a finite number"},
+        BadCase{"one_numeric_column",
+                "sample 3.1\nsample 3.2\n",
+                {},
+                "line 1, \"sample 3.1\": the first data line holds 1 numeric field(s); a volume "
+                "and a pH column are needed"},
+        BadCase{"unknown_name", "V,pH\n0,3.1\n", ColumnChoice{"", "E"},
+                "the pH column \"E\" is not in the header, which names \"V\", \"pH\""},
+        BadCase{"name_without_header", "0,3.1\n", ColumnChoice{"V", ""},
+                "the volume column \"V\" was asked for by name, but the file has no header line"},
+        BadCase{"number_beyond_columns", "0,3.1\n", ColumnChoice{"3", ""},
+                "the volume column 3 is not among the 2 columns of the file"},
+        BadCase{"header_count_differs",
+                "t V pH\n1;0;3,1;9\n",
+                {},
+                "line 1, \"t V pH\": the header names 1 columns where the data lines have 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, LongLineIsShortenedInTheMessage) {
+    const std::string line = "1 " + std::string(100, 'x');
+    try {
+        readMeasuredData("0 3\n" + line + "\n");
+        FAIL() << "read without complaint";
+    } catch (const Failure& failure) {
+        EXPECT_NE(failure.message().find("\"1 " + std::string(58, 'x') + "\"..."),
+                  std::string::npos)
+            << failure.message();
+    }
+}
+
+TEST(Reader, FewerPointsThanATaskNeedsIsNamed) {
+    const MeasuredData data = readMeasuredData("0 3\n1 4\n");
+    EXPECT_NO_THROW(requirePoints(data, 2, "the fit"));
+    try {
+        requirePoints(data, 3, "the fit");
+        FAIL();
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), "the fit needs at least 3 points; the data hold 2");
+    }
+}
+
+TEST(Reader, MissingFileIsAFileFailure) {
+    try {
+        readMeasuredFile("/nonexistent/corvane/titration.csv");
+        FAIL();
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::File);
+    }
+}
+
+} // namespace
+} // namespace corvane::analysis

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `corvane-calc endpoints` and `corvane-calc fit` run as a user runs them, on files written
+// here from closed forms: their results, their reports and their exit codes.
+
+#include "calculator_process.h"
+#include "closed_form_titration.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using testing::ClosedFormTitration;
+using testing::runCalculatorProcess;
+
+class MeasuredFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("corvane-measured-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Points of `truth` as a semicolon file with decimal commas and every digit kept.
+    std::string writeTitration(const std::string& name, const ClosedFormTitration& truth,
+                               double first, double last, double step) const {
+        std::string text = "V (mL);pH\n";
+        for (const auto& point : truth.points(first, last, step)) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%.17g;%.17g\n", point.volume, point.pH);
+            text += line;
+        }
+        for (char& c : text) {
+            c = c == '.' ? ',' : c;
+        }
+        return write(name, text);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+nlohmann::json documentOf(const testing::CalculatorRun& run) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out.empty() ? "{}" : run.out);
+}
+
+// 25 mL of 0.1 M HCl with 0.1 M NaOH, far from the end point (worked by hand in the analysis
+// tests): before it [H+] = (2.5 - 0.1 V)/(25 + V), after it [OH-] = (0.1 V - 2.5)/(25 + V).
+std::string hclText() {
+    std::string text = "# 25 mL HCl, 0.1 M NaOH\n";
+    for (double v :
+         {0.0, 5.0, 10.0, 15.0, 20.0, 22.0, 23.0, 24.0, 24.5, 25.5, 26.0, 27.0, 28.0, 30.0, 35.0}) {
+        const double excess = (2.5 - 0.1 * v) / (25 + v);
+        const double pH = excess > 0 ? -std::log10(excess) : 14 + std::log10(-excess);
+        char line[64];
+        std::snprintf(line, sizeof line, "%.17g %.17g\n", v, pH);
+        text += line;
+    }
+    return text;
+}
+
+TEST_F(MeasuredFiles, EndpointsOfAStrongAcid) {
+    const std::string file = write("hcl.txt", hclText());
+    const auto document =
+        documentOf(runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume",
+                                         "25", "--gran-sample", "strong", "--format", "json"}));
+    EXPECT_NEAR(document["granBefore"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(document["granAfter"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(document["firstDerivative"].get<double>(), 25.0, 0.1);
+    EXPECT_NEAR(document["secondDerivative"].get<double>(), 25.0, 0.1);
+
+    const auto text =
+        runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume", "25",
+                              "--gran-sample", "strong", "--gran-after", "40:50"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Gran after         none: 0 point(s) from 40.0 to 50.0 mL"),
+              std::string::npos)
+        << text.out;
+}
+
+struct RefusedRun {
+    const char* name;
+    std::string fileText;
+    std::vector<std::string> args; // FILE stands for the file's path
+    int exitCode;
+    std::string report; // a part of the standard error
+};
+
+class RefusedRuns : public MeasuredFiles, public ::testing::WithParamInterface<RefusedRun> {};
+
+TEST_P(RefusedRuns, ExitCodeAndReport) {
+    const RefusedRun& c = GetParam();
+    const std::string file = write("data.csv", c.fileText);
+    std::vector<std::string> args = c.args;
+    for (std::string& word : args) {
+        word = word == "FILE" ? file : word;
+    }
+    std::string report = c.report;
+    if (const auto at = report.find("FILE"); at != std::string::npos) {
+        report.replace(at, 4, file);
+    }
+    const auto run = runCalculatorProcess(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(report), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+const std::string aceticText = "0 2.88\n5 4.16\n10 4.58\n12.5 4.76\n20 5.36\n24 6.14\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calculator, RefusedRuns,
+    ::testing::Values(
+        RefusedRun{"bad_line",
+                   "V,pH\n0,2.9\n1,x\n",
+                   {"endpoints", "FILE", "--titrant", "base@0.1", "--volume", "25"},
+                   1,
+                   "data error: \"FILE\""},
+        RefusedRun{"decreasing_volume",
+                   "0 2.9\n2 3.5\n1 3.4\n",
+                   {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
+                    "--free", "pKa1"},
+                   1,
+                   "line 3, \"1 3.4\": the volume 1.0 mL is below the 2.0 mL of line 2"},
+        RefusedRun{"undetermined_pka",
+                   aceticText,
+                   {"fit", "FILE", "--acid", "4.76,12@0.1", "--volume", "25", "--titrant",
+                    "base@0.1", "--free", "pKa1,pKa2"},
+                   1,
+                   "fit error: pKa2 cannot be determined from the data"},
+        RefusedRun{"too_few_points",
+                   "0 2.9\n1 3.5\n",
+                   {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
+                    "--free", "pKa1,C"},
+                   1,
+                   "fit error: 2 free parameter(s) need at least 3 points; the fit has 2"},
+        RefusedRun{"unknown_parameter",
+                   aceticText,
+                   {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
+                    "--free", "pKa3"},
+                   2,
+                   "--free: the free parameter \"pKa3\" names a pKa the acid does not have"},
+        RefusedRun{"per_file_values_mismatch",
+                   aceticText,
+                   {"fit", "FILE", "FILE", "--acid", "4.76@0.1", "--volume", "25/50/75",
+                    "--titrant", "base@0.1", "--free", "pKa1"},
+                   2,
+                   "--volume: 3 values separated by '/' for 2 files"},
+        RefusedRun{"exclude_beyond_points",
+                   aceticText,
+                   {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
+                    "--free", "pKa1", "--exclude", "5-9"},
+                   2,
+                   "--exclude: file 1: \"5-9\" does not name points among 1 to 6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeasuredFiles, FitRecoversPkaAndConcentration) {
+    const ClosedFormTitration acetic{{4.76}, 0, 0.1, 25, 0.1};
+    const std::string file = writeTitration("acetic.csv", acetic, 3.0, 11.5, 0.1);
+    const auto document = documentOf(
+        runCalculatorProcess({"fit", file, "--acid", "4.26@0.12", "--volume", "25", "--titrant",
+                              "base@0.1", "--free", "pKa1,C", "--residuals", "--format", "json"}));
+    ASSERT_EQ(document["parameters"].size(), 2u);
+    EXPECT_EQ(document["parameters"][0]["name"], "pKa1");
+    EXPECT_NEAR(document["parameters"][0]["value"].get<double>(), 4.76, 1e-8);
+    EXPECT_NEAR(document["parameters"][1]["value"].get<double>(), 0.1, 1e-10);
+    EXPECT_EQ(document["residuals"].size(), document["points"].get<std::size_t>());
+    ASSERT_EQ(document["equivalences"].size(), 1u);
+    EXPECT_NEAR(document["equivalences"][0]["volume"].get<double>(), 25.0, 1e-7);
+}
+
+// A component means the same substance in a fit as in every other command: ammonia is
+// ammonium (+1) that has given one proton to strong base, with no counter-ion left, which is
+// what the closed form of a charge +1 acid with no strong ions describes.
+TEST_F(MeasuredFiles, FitReadsAComponentAsTheSubstanceItNames) {
+    const ClosedFormTitration ammonia{{9.25}, 1, 0.05, 20, -0.1};
+    const std::string file = writeTitration("ammonia.csv", ammonia, 11.0, 2.5, -0.1);
+    for (const std::string component : {"9.25@0.06:+1:1", "ammonia@0.06"}) {
+        const auto document = documentOf(
+            runCalculatorProcess({"fit", file, "--acid", component, "--volume", "20", "--titrant",
+                                  "acid@0.1", "--free", "C", "--format", "json"}));
+        ASSERT_EQ(document["parameters"].size(), 1u) << component;
+        EXPECT_NEAR(document["parameters"][0]["value"].get<double>(), 0.05, 1e-10) << component;
+        // 0.05 mol/L x 20 mL / 0.1 mol/L of HCl.
+        ASSERT_EQ(document["equivalences"].size(), 1u) << component;
+        EXPECT_NEAR(document["equivalences"][0]["volume"].get<double>(), 10.0, 1e-7) << component;
+    }
+}
+
+TEST_F(MeasuredFiles, GlobalFitWithValuesPerFile) {
+    const ClosedFormTitration first{{4.76}, 0, 0.1, 25, 0.1};
+    const ClosedFormTitration second{{4.76}, 0, 0.02, 50, 0.05};
+    const std::string a = writeTitration("a.csv", first, 3.0, 11.5, 0.2);
+    const std::string b = writeTitration("b.csv", second, 3.4, 11.0, 0.2);
+    const auto run =
+        runCalculatorProcess({"fit", a, b, "--acid", "4.3@0.09/0.024", "--volume", "25/50",
+                              "--titrant", "base@0.1/0.05", "--free", "pKa1,C", "--format", "csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // parameter rows: kind,name,titration,point,volume,value,...
+    const auto valueOf = [&](const std::string& name) {
+        const std::string prefix = "parameter," + name + ",,,,";
+        const auto at = run.out.find(prefix);
+        EXPECT_NE(at, std::string::npos) << run.out;
+        return at == std::string::npos ? NAN : std::stod(run.out.substr(at + prefix.size()));
+    };
+    EXPECT_NEAR(valueOf("pKa1"), 4.76, 1e-8);
+    EXPECT_NEAR(valueOf("C#1"), 0.1, 1e-10);
+    EXPECT_NEAR(valueOf("C#2"), 0.02, 1e-10);
+}
+
+} // namespace
+} // namespace corvane
