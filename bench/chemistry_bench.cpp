@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
-// and with Davies activities, and a titration curve of 1,001 points.
+// and with Davies activities, a titration curve of 1,001 points, and a logarithmic
+// concentration diagram of 1,401 points (target: 5 ms).
 
 #include "buffer_capacity.h"
+#include "log_concentration.h"
 #include "solution.h"
 #include "titration.h"
 
@@ -78,5 +80,35 @@ void BM_BufferCurve1001Points(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BufferCurve1001Points)->Unit(benchmark::kMillisecond);
+
+// pH 0 to 14 by 0.01, the solution solved first: 0.1 M phosphoric acid, then the three acids.
+std::vector<double> diagramPhs() {
+    std::vector<double> pHs;
+    for (int i = 0; i <= 1400; ++i) {
+        pHs.push_back(0.01 * i);
+    }
+    return pHs;
+}
+
+void BM_LogConcentrationDiagram1401Points(benchmark::State& state) {
+    corvane::Solution s;
+    s.acids = {AcidComponent{{2.15, 7.20, 12.35}, 0, 0.1}};
+    const std::vector<double> pHs = diagramPhs();
+    for (auto _ : state) {
+        corvane::LogConcentrationDiagram diagram(s);
+        benchmark::DoNotOptimize(diagram.over(pHs).data());
+    }
+}
+BENCHMARK(BM_LogConcentrationDiagram1401Points)->Unit(benchmark::kMillisecond);
+
+void BM_LogConcentrationDiagram1401PointsThreeAcids(benchmark::State& state) {
+    const corvane::Solution s = threeAcids(corvane::ActivityModel::Ideal);
+    const std::vector<double> pHs = diagramPhs();
+    for (auto _ : state) {
+        corvane::LogConcentrationDiagram diagram(s);
+        benchmark::DoNotOptimize(diagram.over(pHs).data());
+    }
+}
+BENCHMARK(BM_LogConcentrationDiagram1401PointsThreeAcids)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "buffer_command.h"
 #include "failure.h"
 #include "fractions_command.h"
+#include "logc_command.h"
 #include "ph_command.h"
 #include "titrate_command.h"
 #include "usage_error.h"
@@ -41,6 +42,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
     BufferArguments buffer;
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
+    LogcArguments logc;
+    const CLI::App* logcCommand = addLogcCommand(calculator, logc);
     AcidsArguments acids;
     const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
 
@@ -72,6 +75,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runTitrate(titrate, out);
     } else if (bufferCommand->parsed()) {
         runBuffer(buffer, out);
+    } else if (logcCommand->parsed()) {
+        runLogc(logc, out);
     } else if (acidsCommand->parsed()) {
         runAcids(acids, out);
     }
