@@ -33,6 +33,23 @@ void titrantArgument(std::string_view text, TitrationSetup& setup) {
     setup.titrantConcentration = numberArgument("--titrant", text.substr(at + 1));
 }
 
+const char* kindName(EquivalenceKind kind) {
+    switch (kind) {
+    case EquivalenceKind::Stoichiometric:
+        return "stoichiometric";
+    case EquivalenceKind::Inflection:
+        return "inflection";
+    case EquivalenceKind::HalfEquivalence:
+        return "half-equivalence";
+    }
+    return "";
+}
+
+// An inflection point is found on the curve, not counted in protons.
+std::string protonsText(const EquivalencePoint& point) {
+    return point.kind == EquivalenceKind::Inflection ? "" : std::to_string(point.protons);
+}
+
 std::string textReport(const TitrationResult& result) {
     TextTable curve({"V (mL)", "pH", "dpH/dV (1/mL)"});
     for (const TitrationPoint& point : result.curve) {
@@ -42,10 +59,10 @@ std::string textReport(const TitrationResult& result) {
     std::string text = curve.text();
 
     text += "\nequivalence points\n";
-    TextTable equivalence({"V (mL)", "pH", "protons"});
+    TextTable equivalence({"V (mL)", "pH", "kind", "protons"});
     for (const EquivalencePoint& point : result.points.equivalence) {
         equivalence.addRow({fixedText(point.volume, 4), fixedText(point.pH, 4),
-                            point.fromCurve ? "steepest" : std::to_string(point.protons)});
+                            kindName(point.kind), protonsText(point)});
     }
     text += equivalence.text("  ");
 
@@ -66,25 +83,26 @@ std::string csvReport(const TitrationResult& result) {
         text += "curve," + shortestText(point.volume) + ',' + shortestText(point.pH) + ',' +
                 shortestText(point.slope) + ",\n";
     }
-    const auto addPoints = [&](const char* kind, const std::vector<EquivalencePoint>& points) {
+    const auto addPoints = [&](const std::vector<EquivalencePoint>& points) {
         for (const EquivalencePoint& point : points) {
-            text += std::string(kind) + ',' + shortestText(point.volume) + ',' +
-                    shortestText(point.pH) + ",," +
-                    (point.fromCurve ? "" : std::to_string(point.protons)) + '\n';
+            text += std::string(kindName(point.kind)) + ',' + shortestText(point.volume) + ',' +
+                    shortestText(point.pH) + ",," + protonsText(point) + '\n';
         }
     };
-    addPoints("equivalence", result.points.equivalence);
-    addPoints("half-equivalence", result.points.halfEquivalence);
+    addPoints(result.points.equivalence);
+    addPoints(result.points.halfEquivalence);
     return text;
 }
 
 nlohmann::ordered_json jsonPoints(const std::vector<EquivalencePoint>& points) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const EquivalencePoint& point : points) {
-        list.push_back({{"volume", point.volume},
-                        {"pH", point.pH},
-                        {"protons", point.protons},
-                        {"fromCurve", point.fromCurve}});
+        nlohmann::ordered_json entry = {
+            {"kind", kindName(point.kind)}, {"volume", point.volume}, {"pH", point.pH}};
+        if (point.kind != EquivalenceKind::Inflection) {
+            entry["protons"] = point.protons;
+        }
+        list.push_back(std::move(entry));
     }
     return list;
 }

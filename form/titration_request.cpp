@@ -1,84 +1,142 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "titration_request.h"
 
-#include "compute_request.h"
 #include "number_parsing.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace corvane {
 
 namespace {
 
-[[noreturn]] void refuse(TitrationInput input, std::string_view reason) {
-    throw InputFailure(input, std::string(inputLabel(input)) + ": " + std::string(reason));
-}
+constexpr std::size_t maxPkas = 6;
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
-}
-
-// A finite number; the parser's failure travels as the cause.
-double readNumber(const TitrationForm& form, TitrationInput input) {
-    const std::string text = form.text(input);
-    double value = 0;
-    try {
-        value = parseNumber(text);
-    } catch (const Failure&) {
-        std::throw_with_nested(InputFailure(input, std::string(inputLabel(input)) + ": " +
-                                                       quoted(text) + " is not a number"));
-    }
-    if (!std::isfinite(value)) {
-        refuse(input, quoted(text) + " is not a finite number");
-    }
-    return value;
-}
-
-double readPositive(const TitrationForm& form, TitrationInput input) {
-    const double value = readNumber(form, input);
-    if (!(value > 0)) {
-        refuse(input, "must be greater than zero, not " + shortestText(value));
-    }
-    return value;
 }
 
 std::string wholeText(double value) {
     return std::to_string(static_cast<long long>(value));
 }
 
-double readWholeNumber(const TitrationForm& form, TitrationInput input, double low, double high) {
-    const double value = readNumber(form, input);
-    if (value != std::floor(value) || value < low || value > high) {
-        refuse(input, "must be a whole number from " + wholeText(low) + " to " + wholeText(high) +
-                          ", not " + shortestText(value));
-    }
-    return value;
+bool isBlank(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-std::vector<double> readMainFormPkas(const Form& mainForm) {
-    if (getNumpks(mainForm) == 0) {
-        throw InputFailure(std::nullopt, "main window: choose the number of pKa values first");
+// Where a value was read from, so one set of readers serves the fields and the rows.
+class Place {
+public:
+    Place(const TitrationForm& form, TitrationInput input)
+        : input_(input), label_(inputLabel(input)), text_(form.text(input)) {}
+    Place(const ComponentRow& row, std::size_t index, ComponentInput input)
+        : cell_(ComponentCell{index, input}),
+          label_("Component " + std::to_string(index + 1) + ", " + std::string(inputLabel(input))),
+          text_(row.text(input)) {}
+
+    const std::string& text() const { return text_; }
+
+    InputFailure failure(std::string_view reason) const {
+        const std::string message = label_ + ": " + std::string(reason);
+        return cell_ ? InputFailure(*cell_, message) : InputFailure(input_, message);
+    }
+    [[noreturn]] void refuse(std::string_view reason) const { throw failure(reason); }
+
+    // A finite number; the parser's failure travels as the cause.
+    double number() const {
+        double value = 0;
+        try {
+            value = parseNumber(text_);
+        } catch (const Failure&) {
+            std::throw_with_nested(failure(quoted(text_) + " is not a number"));
+        }
+        if (!std::isfinite(value)) {
+            refuse(quoted(text_) + " is not a finite number");
+        }
+        return value;
+    }
+    double positive() const {
+        const double value = number();
+        if (!(value > 0)) {
+            refuse("must be greater than zero, not " + shortestText(value));
+        }
+        return value;
+    }
+    double notNegative() const {
+        const double value = number();
+        if (value < 0) {
+            refuse("must not be negative, not " + shortestText(value));
+        }
+        return value + 0.0; // -0 reads as 0
+    }
+    double whole(double low, double high) const {
+        const double value = number();
+        if (value != std::floor(value) || value < low || value > high) {
+            refuse("must be a whole number from " + wholeText(low) + " to " + wholeText(high) +
+                   ", not " + shortestText(value));
+        }
+        return value;
+    }
+
+private:
+    std::optional<TitrationInput> input_;
+    std::optional<ComponentCell> cell_;
+    std::string label_;
+    std::string text_;
+};
+
+SampleComponent readComponent(const ComponentRow& row, std::size_t index) {
+    SampleComponent component;
+    component.name = row.name;
+    component.acidUnits = row.acidUnits;
+
+    const Place pkas(row, index, ComponentInput::Pkas);
+    if (isBlank(pkas.text())) {
+        pkas.refuse("the component has no pKa values; type them, e.g. 4.76 or 2.15, 7.20, 12.35");
     }
     try {
-        return getALLPKs(mainForm);
+        component.acid.pks = parsePkaList(pkas.text());
     } catch (const Failure&) {
-        std::throw_with_nested(InputFailure(std::nullopt, "main window pKa values: Not a float"));
+        std::throw_with_nested(
+            pkas.failure(quoted(pkas.text()) + " is not a list of numbers separated by commas"));
     }
+    for (double pK : component.acid.pks) {
+        if (!std::isfinite(pK)) {
+            pkas.refuse(quoted(pkas.text()) + " holds a value that is not finite");
+        }
+    }
+    if (component.acid.pks.size() > maxPkas) {
+        pkas.refuse("takes 1 to 6 values, not " + std::to_string(component.acid.pks.size()));
+    }
+
+    component.acid.charge =
+        static_cast<int>(Place(row, index, ComponentInput::Charge).whole(-maxCharge, maxCharge));
+    component.acid.concentration = Place(row, index, ComponentInput::Concentration).positive();
+
+    const Place equivalents(row, index, ComponentInput::BaseEquivalents);
+    component.baseEquivalents = equivalents.number();
+    const double most = component.maxEquivalents();
+    if (component.baseEquivalents < 0 || component.baseEquivalents > most) {
+        equivalents.refuse("must lie from 0 to " + shortestText(most) +
+                           " (the protons of the substance), not " +
+                           shortestText(component.baseEquivalents));
+    }
+    component.baseEquivalents += 0.0;
+    return component;
 }
 
 } // namespace
 
 std::string_view inputLabel(TitrationInput input) {
     switch (input) {
-    case TitrationInput::Charge:
-        return "Charge of the fully protonated form";
-    case TitrationInput::Concentration:
-        return "Acid concentration (mol/L)";
-    case TitrationInput::BaseEquivalents:
-        return "Strong base in the sample (equivalents)";
+    case TitrationInput::StrongAcid:
+        return "Strong acid, HCl (mol/L)";
+    case TitrationInput::StrongBase:
+        return "Strong base, NaOH (mol/L)";
     case TitrationInput::SampleVolume:
         return "Sample volume (mL)";
     case TitrationInput::TitrantConcentration:
@@ -95,11 +153,8 @@ std::string_view inputLabel(TitrationInput input) {
 
 std::string_view defaultText(TitrationInput input) {
     switch (input) {
-    case TitrationInput::Charge:
-        return "0";
-    case TitrationInput::Concentration:
-        return "0.1";
-    case TitrationInput::BaseEquivalents:
+    case TitrationInput::StrongAcid:
+    case TitrationInput::StrongBase:
         return "0";
     case TitrationInput::SampleVolume:
         return "25";
@@ -115,66 +170,114 @@ std::string_view defaultText(TitrationInput input) {
     throw std::logic_error("unknown titration input");
 }
 
-double lastEquivalenceVolume(const TitrationSetup& setup, std::size_t protons,
-                             double baseEquivalents) {
-    const double concentration =
-        setup.sample.acids.empty() ? 0.0 : setup.sample.acids.front().concentration;
-    const double steps = setup.titrant == Titrant::StrongBase
-                             ? static_cast<double>(protons) - baseEquivalents
-                             : baseEquivalents;
-    return steps * concentration * setup.sampleVolume / setup.titrantConcentration;
+std::string_view inputLabel(ComponentInput input) {
+    switch (input) {
+    case ComponentInput::Pkas:
+        return "pKa values";
+    case ComponentInput::Charge:
+        return "Charge";
+    case ComponentInput::Concentration:
+        return "C (mol/L)";
+    case ComponentInput::BaseEquivalents:
+        return "Base equivalents";
+    }
+    throw std::logic_error("unknown component input");
 }
 
-TitrationRequest readTitrationRequest(const TitrationForm& form, const Form& mainForm) {
-    TitrationRequest request;
-    request.pks = readMainFormPkas(mainForm);
-    const auto protons = static_cast<double>(request.pks.size());
-
-    AcidComponent acid;
-    acid.pks = request.pks;
-    acid.charge =
-        static_cast<int>(readWholeNumber(form, TitrationInput::Charge, -maxCharge, maxCharge));
-    acid.concentration = readPositive(form, TitrationInput::Concentration);
-
-    request.baseEquivalents = readNumber(form, TitrationInput::BaseEquivalents);
-    if (request.baseEquivalents < 0 || request.baseEquivalents > protons) {
-        refuse(TitrationInput::BaseEquivalents, "must lie from 0 to " + wholeText(protons) +
-                                                    " (the number of pKa values), not " +
-                                                    shortestText(request.baseEquivalents));
+const std::string& ComponentRow::text(ComponentInput input) const {
+    switch (input) {
+    case ComponentInput::Pkas:
+        return pkas;
+    case ComponentInput::Charge:
+        return charge;
+    case ComponentInput::Concentration:
+        return concentration;
+    case ComponentInput::BaseEquivalents:
+        return baseEquivalents;
     }
+    throw std::logic_error("unknown component input");
+}
+
+std::string& ComponentRow::text(ComponentInput input) {
+    return const_cast<std::string&>(std::as_const(*this).text(input));
+}
+
+std::vector<double> parsePkaList(std::string_view text) {
+    std::vector<double> pks;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        pks.push_back(parseNumber(text.substr(at, end - at)));
+        if (end == text.size()) {
+            return pks;
+        }
+        at = end + 1;
+    }
+}
+
+std::string pkaListText(const std::vector<double>& pks) {
+    std::string text;
+    for (std::size_t k = 0; k < pks.size(); ++k) {
+        text += k == 0 ? "" : ", ";
+        text += shortestText(pks[k]);
+    }
+    return text;
+}
+
+double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup) {
+    // Protons the sample can still give to a strong base, mol/L.
+    double protons = sample.strongAcid - sample.strongBase;
+    for (const SampleComponent& component : sample.components) {
+        protons +=
+            (component.maxEquivalents() - component.baseEquivalents) * component.acid.concentration;
+    }
+    // Protons it can take from a strong acid: those its components gave away, and its base.
+    double taken = sample.strongBase - sample.strongAcid;
+    for (const SampleComponent& component : sample.components) {
+        taken += component.baseEquivalents * component.acid.concentration;
+    }
+    const double amount = setup.titrant == Titrant::StrongBase ? protons : taken;
+    return amount * setup.sampleVolume / setup.titrantConcentration;
+}
+
+TitrationRequest readTitrationRequest(const TitrationForm& form) {
+    TitrationRequest request;
+    Sample& sample = request.sample;
+    const std::size_t rows = form.componentCount();
+    if (rows > maxComponents) {
+        throw InputFailure(std::nullopt, "the sample holds " + std::to_string(rows) +
+                                             " components; it may hold at most " +
+                                             std::to_string(maxComponents));
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        sample.components.push_back(readComponent(form.component(row), row));
+    }
+    sample.strongAcid = Place(form, TitrationInput::StrongAcid).notNegative();
+    sample.strongBase = Place(form, TitrationInput::StrongBase).notNegative();
 
     TitrationSetup& setup = request.setup;
-    setup.sampleVolume = readPositive(form, TitrationInput::SampleVolume);
+    setup.sampleVolume = Place(form, TitrationInput::SampleVolume).positive();
     setup.titrant = form.titrant();
-    setup.titrantConcentration = readPositive(form, TitrationInput::TitrantConcentration);
+    setup.titrantConcentration = Place(form, TitrationInput::TitrantConcentration).positive();
 
-    if (form.text(TitrationInput::FinalVolume).find_first_not_of(" \t") == std::string::npos) {
-        setup.sample.acids.push_back(acid);
-        const double last =
-            lastEquivalenceVolume(setup, request.pks.size(), request.baseEquivalents);
-        setup.sample.acids.clear();
+    const Place finalVolume(form, TitrationInput::FinalVolume);
+    if (isBlank(finalVolume.text())) {
+        const double last = lastEquivalenceVolume(sample, setup);
         if (!(last > 0)) {
-            refuse(TitrationInput::FinalVolume,
-                   "this titrant reaches no equivalence point; enter a final volume");
+            finalVolume.refuse("this titrant reaches no equivalence point; enter a final volume");
         }
         request.finalVolume = 1.5 * last;
         request.finalVolumeDefaulted = true;
     } else {
-        request.finalVolume = readPositive(form, TitrationInput::FinalVolume);
+        request.finalVolume = finalVolume.positive();
     }
 
     request.points = static_cast<std::size_t>(
-        readWholeNumber(form, TitrationInput::Points, 2, static_cast<double>(maxPoints)));
+        Place(form, TitrationInput::Points).whole(2, static_cast<double>(maxPoints)));
 
-    setup.sample.pKw = readNumber(form, TitrationInput::PKw);
-    setup.sample.activity = form.activity();
-    // The fully protonated form comes with the ions that balance its charge (NH4+ as NH4Cl,
-    // H2Gly+ as its hydrochloride), so that 0 equivalents is the acid itself whatever its
-    // charge; the balance counts an acid of charge z without them as z equivalents of base.
-    const double netBase = (request.baseEquivalents - acid.charge) * acid.concentration;
-    setup.sample.strongBase = netBase > 0 ? netBase : 0.0;
-    setup.sample.strongAcid = netBase < 0 ? -netBase : 0.0;
-    setup.sample.acids.push_back(std::move(acid));
+    sample.pKw = Place(form, TitrationInput::PKw).number();
+    sample.activity = form.activity();
+    setup.sample = sampleSolution(sample);
     return request;
 }
 

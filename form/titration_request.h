@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the solution and titration window asks for: its own fields, read and checked, and the
-// pKa values of the main window's form as "Grafica" reads them. No toolkit here: the window
-// implements TitrationForm, tests use a plain one.
+// What the solution and titration window asks for: the sample's components (one row each),
+// the strong acid and base beside them, the titrant, the grid, pKw and the activity model,
+// read and checked. No toolkit here: the window implements TitrationForm, tests use a plain
+// one. What a row means is sample.h's convention, the calculator's too.
 
 #include "failure.h"
-#include "form.h"
+#include "sample.h"
 #include "titration.h"
 
 #include <cstddef>
@@ -16,11 +17,10 @@
 
 namespace corvane {
 
-// The window's text inputs.
+// The window's text inputs outside the component list.
 enum class TitrationInput {
-    Charge,               // of the fully protonated form
-    Concentration,        // of the acid, mol/L
-    BaseEquivalents,      // strong base per acid molecule already in the sample: 0 ... n
+    StrongAcid,           // HCl in the sample besides its components, mol/L
+    StrongBase,           // NaOH in the sample besides its components, mol/L
     SampleVolume,         // mL
     TitrantConcentration, // mol/L
     FinalVolume,          // mL; blank for 1.5 x the last equivalence volume
@@ -28,20 +28,47 @@ enum class TitrationInput {
     PKw,
 };
 
-inline constexpr TitrationInput titrationInputs[] = {TitrationInput::Charge,
-                                                     TitrationInput::Concentration,
-                                                     TitrationInput::BaseEquivalents,
-                                                     TitrationInput::SampleVolume,
-                                                     TitrationInput::TitrantConcentration,
-                                                     TitrationInput::FinalVolume,
-                                                     TitrationInput::Points,
-                                                     TitrationInput::PKw};
+inline constexpr TitrationInput titrationInputs[] = {
+    TitrationInput::StrongAcid,   TitrationInput::StrongBase,
+    TitrationInput::SampleVolume, TitrationInput::TitrantConcentration,
+    TitrationInput::FinalVolume,  TitrationInput::Points,
+    TitrationInput::PKw};
 
 // The label the window shows beside the input, unit included; failures name the input by it.
 std::string_view inputLabel(TitrationInput input);
 // The text the input holds when the window opens; the final volume's is blank.
 std::string_view defaultText(TitrationInput input);
 
+// The columns of a component row that hold typed text.
+enum class ComponentInput {
+    Pkas,            // comma-separated, pKa1 first
+    Charge,          // of the fully protonated form
+    Concentration,   // of the substance, mol/L
+    BaseEquivalents, // protons per formula unit given to strong base
+};
+
+inline constexpr ComponentInput componentInputs[] = {ComponentInput::Pkas, ComponentInput::Charge,
+                                                     ComponentInput::Concentration,
+                                                     ComponentInput::BaseEquivalents};
+
+// The column header, unit included; failures name the column by it.
+std::string_view inputLabel(ComponentInput input);
+
+// A row of the component list as the window holds it.
+struct ComponentRow {
+    std::string name; // the library name it came from; empty when typed
+    double acidUnits = 1;
+    std::string pkas;
+    std::string charge = "0";
+    std::string concentration = "0.1";
+    std::string baseEquivalents = "0";
+
+    const std::string& text(ComponentInput input) const;
+    std::string& text(ComponentInput input);
+};
+
+// The most components a sample may hold.
+inline constexpr std::size_t maxComponents = 12;
 // The most curve points a request may ask for.
 inline constexpr std::size_t maxPoints = 100'000;
 
@@ -49,6 +76,8 @@ class TitrationForm {
 public:
     virtual ~TitrationForm() = default;
     virtual std::string text(TitrationInput input) const = 0;
+    virtual std::size_t componentCount() const = 0;
+    virtual ComponentRow component(std::size_t row) const = 0;
     virtual Titrant titrant() const = 0;
     virtual ActivityModel activity() const = 0;
 
@@ -58,41 +87,57 @@ protected:
     TitrationForm& operator=(const TitrationForm&) = default;
 };
 
-// A request the window refuses. `input` is the field at fault, or nothing when the fault is
-// in the main window's form (no pKa count, or a pKa text that is not a number).
+// A cell of the component list: the row (from 0) and its column.
+struct ComponentCell {
+    std::size_t row = 0;
+    ComponentInput input = ComponentInput::Pkas;
+    bool operator==(const ComponentCell&) const = default;
+};
+
+// A request the window refuses, naming the field or component cell at fault (neither when
+// the fault lies in the sample as a whole).
 class InputFailure : public Failure {
 public:
     InputFailure(std::optional<TitrationInput> input, const std::string& message)
         : Failure(FailureKind::Value, message), input_(input) {}
+    InputFailure(ComponentCell cell, const std::string& message)
+        : Failure(FailureKind::Value, message), cell_(cell) {}
     std::optional<TitrationInput> input() const { return input_; }
+    std::optional<ComponentCell> cell() const { return cell_; }
 
 private:
     std::optional<TitrationInput> input_;
+    std::optional<ComponentCell> cell_;
 };
 
 struct TitrationRequest {
-    std::vector<double> pks; // as the main window's form holds them, pKa1 first
-    // One acid. The sample is its fully protonated form with the ions that balance its
-    // charge (Cl- for a cation, Na+ for an anion), plus `baseEquivalents` x C of strong base:
-    // strong base minus strong acid = (equivalents - charge) x C.
-    TitrationSetup setup;
-    double baseEquivalents = 0;
+    Sample sample;          // as typed, in the order of the rows
+    TitrationSetup setup;   // setup.sample is sampleSolution(sample)
     double finalVolume = 0; // mL
     bool finalVolumeDefaulted = false;
     std::size_t points = 0;
 };
 
-// The titrant volume at which the last proton the titrant can take or give has gone: with a
-// strong base (n - equivalents) C V0 / C_T, with a strong acid equivalents C V0 / C_T.
-double lastEquivalenceVolume(const TitrationSetup& setup, std::size_t protons,
-                             double baseEquivalents);
+// The titrant volume that takes the last proton the sample can give (base titrant) or gives
+// the last proton it can take (acid titrant), mL: with a base, V0 / C_T times the sample's
+// strong acid minus its strong base plus, per component, (n x units - equivalents) x C; with
+// an acid, the same with every sign turned and the equivalents in place of the protons left.
+// Zero or less when the titrant has nothing to react with.
+double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup);
 
-// Reads the pKa values of `mainForm` (getALLPKs) and every input of `form`, in the order of
-// the window. Fails with an InputFailure naming the first input at fault: a text that is not
-// a number (its conversion failure nested as the cause), a value that is not finite, a
-// concentration or volume that is not positive, a charge that is not a whole number in
-// -maxCharge ... +maxCharge, equivalents outside 0 ... n, a point count that is not a whole
-// number in 2 ... maxPoints, a blank final volume with no equivalence point to take 1.5 x of.
-TitrationRequest readTitrationRequest(const TitrationForm& form, const Form& mainForm);
+// Reads every row and input of `form` in the order of the window. Fails with an InputFailure
+// naming the first input at fault: a text that is not a number (its conversion failure nested
+// as the cause), a value that is not finite, a pKa list that is empty or longer than six, a
+// concentration or volume that is not positive, a strong acid or base that is negative, a
+// charge that is not a whole number in -maxCharge ... +maxCharge, equivalents outside
+// 0 ... n x units, a point count that is not a whole number in 2 ... maxPoints, more than
+// maxComponents rows, a blank final volume with no equivalence point to take 1.5 x of.
+TitrationRequest readTitrationRequest(const TitrationForm& form);
+
+// Reads a comma-separated pKa list as a row holds it: "2.15, 7.20, 12.35". Fails with
+// FailureKind::Conversion for a part that is not a number, Value for an empty list.
+std::vector<double> parsePkaList(std::string_view text);
+// The list as a row shows it: shortest texts joined by ", ".
+std::string pkaListText(const std::vector<double>& pks);
 
 } // namespace corvane

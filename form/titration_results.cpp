@@ -40,18 +40,33 @@ TitrationResults computeTitration(const TitrationRequest& request) {
         // The species in the flask, with the activities of the run: the fractions of the
         // ideal model at the curve's pH would be wrong under Davies.
         Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
-        results.curve.push_back({point, std::move(flask.components.front().fractions)});
+        CurveRow row{point, {}};
+        row.fractions.reserve(flask.components.size());
+        for (ComponentSpeciation& component : flask.components) {
+            row.fractions.push_back(std::move(component.fractions));
+        }
+        results.curve.push_back(std::move(row));
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());
     return results;
 }
 
+std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons) {
+    std::string name = componentName(sample, component) + " ";
+    if (protons == 0) {
+        return name + "A";
+    }
+    return name + "H" + std::to_string(protons) + "A";
+}
+
 std::string curveCsv(const TitrationResults& results) {
-    const std::size_t species = results.request.pks.size() + 1;
+    const Sample& sample = results.request.sample;
     std::string csv = "V (mL),pH,dpH/dV";
-    for (std::size_t k = 0; k < species; ++k) {
-        csv += ",f" + std::to_string(k);
+    for (std::size_t i = 0; i < sample.components.size(); ++i) {
+        for (std::size_t k = 0; k <= sample.components[i].acid.protonCount(); ++k) {
+            csv += ',' + speciesName(sample, i, k);
+        }
     }
     csv += '\n';
     for (const CurveRow& row : results.curve) {
@@ -60,9 +75,11 @@ std::string curveCsv(const TitrationResults& results) {
         appendShortestText(csv, row.point.pH);
         csv += ',';
         appendShortestText(csv, row.point.slope);
-        for (double fraction : row.fractions) {
-            csv += ',';
-            appendShortestText(csv, fraction);
+        for (const std::vector<double>& component : row.fractions) {
+            for (double fraction : component) {
+                csv += ',';
+                appendShortestText(csv, fraction);
+            }
         }
         csv += '\n';
     }

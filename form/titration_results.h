@@ -13,7 +13,9 @@ namespace corvane {
 
 struct CurveRow {
     TitrationPoint point;
-    std::vector<double> fractions; // alpha_0 ... alpha_n at that point, index = protons bound
+    // Per component, in the order of the sample: alpha_0 ... alpha_n at that point, index =
+    // protons bound.
+    std::vector<std::vector<double>> fractions;
 };
 
 struct TitrationResults {
@@ -31,8 +33,14 @@ inline constexpr double bufferPhStep = 0.02;
 // sample's buffer capacity. Fails as the chemistry does.
 TitrationResults computeTitration(const TitrationRequest& request);
 
-// The curve as CSV: a header "V (mL),pH,dpH/dV,f0,...,fn" (fK: fraction holding K protons),
-// then one line per row, every number in its shortest round-trip text, "\n" line ends.
+// How the table, the CSV and the charts name a component's species holding `protons`
+// protons: the component's name (componentName), a space and "A", "H1A", "H2A", ...
+std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons);
+
+// The curve as CSV: a header "V (mL),pH,dpH/dV" and one column per species of every
+// component, fewest protons first ("acetic A,acetic H1A"), each the fraction of its
+// component; then one line per row, every number in its shortest round-trip text, "\n"
+// line ends.
 std::string curveCsv(const TitrationResults& results);
 
 } // namespace corvane

@@ -127,6 +127,10 @@ double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciati
     return sum / 2;
 }
 
+std::span<const double> ChargeBalance::fractions(std::size_t component, double pH) {
+    return fractionsOf(components_[component], pH, std::pow(10.0, -pH));
+}
+
 std::vector<ComponentSpeciation> ChargeBalance::speciation(double pH) {
     std::vector<ComponentSpeciation> result;
     result.reserve(components_.size());

@@ -54,6 +54,9 @@ public:
     double hydroxide(double pH) const;
     // Fractions and concentrations of every species of every acid.
     std::vector<ComponentSpeciation> speciation(double pH);
+    // The fractions alpha_0 ... alpha_n of acid `component` at `pH`, from the constants this
+    // balance holds (mixed ones under activities); valid until the next evaluation.
+    std::span<const double> fractions(std::size_t component, double pH);
     // Half the sum of c z^2 over every ion, with `species` the speciation at `pH`.
     double ionicStrength(double pH, std::span<const ComponentSpeciation> species) const;
 

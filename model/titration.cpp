@@ -3,9 +3,10 @@
 
 #include "charge_balance.h"
 #include "failure.h"
+#include "flask.h"
 #include "number_text.h"
+#include "ph_derivatives.h"
 #include "ph_grid.h"
-#include "ph_root.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,116 +57,6 @@ void checkVolumes(std::span<const double> volumes) {
                                                   " mL, does not exceed the one before it");
         }
     }
-}
-
-// Central differences inside, one-sided at the ends; a single point has no slope to give.
-// Volumes a few subnormal steps apart make the quotient overflow: that slope is no number a
-// curve can carry, so the curve fails rather than hand on an infinity.
-void fillSlopes(std::vector<TitrationPoint>& curve) {
-    const std::size_t n = curve.size();
-    for (std::size_t i = 0; i < n && n > 1; ++i) {
-        const TitrationPoint& before = curve[i == 0 ? 0 : i - 1];
-        const TitrationPoint& after = curve[i + 1 == n ? i : i + 1];
-        const double slope = (after.pH - before.pH) / (after.volume - before.volume);
-        if (!std::isfinite(slope)) {
-            throw Failure(FailureKind::Range, "the slope of the curve between " +
-                                                  shortestText(before.volume) + " and " +
-                                                  shortestText(after.volume) +
-                                                  " mL is beyond the range of a double");
-        }
-        curve[i].slope = slope;
-    }
-}
-
-// Where the parabola through three points of |dpH/dV| peaks, kept between the outer two.
-double peakVolume(const TitrationPoint& a, const TitrationPoint& b, const TitrationPoint& c) {
-    const double ya = std::fabs(a.slope), yb = std::fabs(b.slope), yc = std::fabs(c.slope);
-    const double left = b.volume - a.volume;
-    const double right = b.volume - c.volume;
-    const double denominator = left * (yb - yc) - right * (yb - ya);
-    if (denominator == 0) {
-        return b.volume;
-    }
-    const double peak =
-        b.volume - (left * left * (yb - yc) - right * right * (yb - ya)) / (2 * denominator);
-    return std::clamp(peak, a.volume, c.volume);
-}
-
-// The flask of a checked setup after a checked volume.
-Solution flaskAt(const TitrationSetup& setup, double volume) {
-    const double total = setup.sampleVolume + volume;
-    const double dilution = setup.sampleVolume / total;
-    const double added = setup.titrantConcentration * volume / total;
-    Solution mixture = setup.sample;
-    for (AcidComponent& acid : mixture.acids) {
-        acid.concentration *= dilution;
-    }
-    mixture.strongBase *= dilution;
-    mixture.strongAcid *= dilution;
-    (setup.titrant == Titrant::StrongBase ? mixture.strongBase : mixture.strongAcid) += added;
-    return mixture;
-}
-
-double phAt(const TitrationSetup& setup, double volume) {
-    return equilibrate(flaskAt(setup, volume)).pH;
-}
-
-// The mixture's equivalence points: where the curve is steepest.
-Equivalences steepestPoints(const TitrationSetup& setup, std::span<const TitrationPoint> curve) {
-    Equivalences result;
-    for (std::size_t i = 1; i + 1 < curve.size(); ++i) {
-        const double here = std::fabs(curve[i].slope);
-        if (here > std::fabs(curve[i - 1].slope) && here >= std::fabs(curve[i + 1].slope)) {
-            const double volume = peakVolume(curve[i - 1], curve[i], curve[i + 1]);
-            result.equivalence.push_back({volume, phAt(setup, volume), 0, true});
-        }
-    }
-    for (std::size_t i = 1; i < result.equivalence.size(); ++i) {
-        const double volume = (result.equivalence[i - 1].volume + result.equivalence[i].volume) / 2;
-        result.halfEquivalence.push_back({volume, phAt(setup, volume), 0, true});
-    }
-    return result;
-}
-
-// One acid (or none): the titrant volume at which the acid holds k protons fewer than its
-// fully protonated form (base titrant) or k more than its fully deprotonated form (acid
-// titrant), with half-integer k for the half-way points. The sample's strong base and acid,
-// and the charge of the acid as it enters the balance, count as base already added:
-//   b = C_B - C_S + z C   (per litre of sample).
-double stoichiometricVolume(const TitrationSetup& setup, double k) {
-    const Solution& sample = setup.sample;
-    const double c = sample.acids.empty() ? 0.0 : sample.acids.front().concentration;
-    const double n =
-        sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().protonCount());
-    const double z = sample.acids.empty() ? 0.0 : static_cast<double>(sample.acids.front().charge);
-    const double base = sample.strongBase - sample.strongAcid + z * c;
-    const double equivalents =
-        setup.titrant == Titrant::StrongBase ? k * c - base : base - (n - k) * c;
-    return setup.sampleVolume * equivalents / setup.titrantConcentration;
-}
-
-Equivalences stoichiometricPoints(const TitrationSetup& setup, double first, double last) {
-    Equivalences result;
-    const std::vector<AcidComponent>& acids = setup.sample.acids;
-    const std::size_t n = acids.empty() ? 0 : acids.front().protonCount();
-    const auto within = [&](double volume) {
-        return volume > 0 && volume >= first && volume <= last;
-    };
-    // For either titrant the volume rises with k.
-    for (std::size_t k = 0; k <= n; ++k) {
-        const int protons = static_cast<int>(k);
-        if (k > 0) {
-            const double volume = stoichiometricVolume(setup, static_cast<double>(k) - 0.5);
-            if (within(volume)) {
-                result.halfEquivalence.push_back({volume, phAt(setup, volume), protons, false});
-            }
-        }
-        const double volume = stoichiometricVolume(setup, static_cast<double>(k));
-        if (within(volume)) {
-            result.equivalence.push_back({volume, phAt(setup, volume), protons, false});
-        }
-    }
-    return result;
 }
 
 } // namespace
@@ -224,24 +115,17 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
     checkVolumes(volumes);
     std::vector<TitrationPoint> curve;
     curve.reserve(volumes.size());
-    if (setup.sample.activity == ActivityModel::Ideal) {
-        // The constants stay the same along the titration, only the concentrations change,
-        // and each pH is looked for first near the one before it.
-        ChargeBalance balance(setup.sample);
-        double guess = setup.sample.pKw / 2;
-        double firstStep = 3;
-        for (double volume : volumes) {
-            balance.setConcentrations(flaskAt(setup, volume));
-            guess = solvePh(balance, guess, firstStep).pH;
-            firstStep = 0.25;
-            curve.push_back({volume, guess, 0});
+    TitrationDerivatives derivatives(setup);
+    for (double volume : volumes) {
+        const PhSlope point = derivatives.slopeAt(volume);
+        // A sample of a few subnormal millilitres makes dF/dV = (C_T + h - w) / (V0 + V)
+        // overflow: no number a curve can carry.
+        if (!std::isfinite(point.slope)) {
+            throw Failure(FailureKind::Range, "the slope of the curve at " + shortestText(volume) +
+                                                  " mL is beyond the range of a double");
         }
-    } else {
-        for (double volume : volumes) {
-            curve.push_back({volume, phAt(setup, volume), 0});
-        }
+        curve.push_back({volume, point.pH, point.slope});
     }
-    fillSlopes(curve);
     return curve;
 }
 
@@ -277,10 +161,7 @@ Equivalences equivalencePoints(const TitrationSetup& setup, std::span<const Titr
     if (curve.empty()) {
         throw Failure(FailureKind::EmptyGrid, "no titration curve to find equivalence points on");
     }
-    if (setup.sample.acids.size() <= 1) {
-        return stoichiometricPoints(setup, curve.front().volume, curve.back().volume);
-    }
-    return steepestPoints(setup, curve);
+    return equivalencePoints(setup, curve.front().volume, curve.back().volume);
 }
 
 } // namespace corvane

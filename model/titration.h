@@ -39,13 +39,12 @@ std::vector<double> volumeSteps(double finalVolume, double step);
 struct TitrationPoint {
     double volume = 0; // mL of titrant added
     double pH = 0;
-    double slope = 0; // dpH/dV, pH units per mL
+    double slope = 0; // dpH/dV, pH units per mL: exact (ph_derivatives.h), whatever the grid
 };
 
-// pH at every volume (solved at each point), with dpH/dV from the curve's neighbours
-// (central differences, one-sided at the ends, 0 for a curve of one point). Fails as
-// checkTitration does, with EmptyGrid for no volumes and with Value for a volume that is
-// negative, not a number or not above the one before it.
+// pH and the exact dpH/dV at every volume. Fails as checkTitration does, with EmptyGrid for
+// no volumes, with Value for a volume that is negative, not a number or not above the one
+// before it, and with Range for a slope beyond the range of a double.
 std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
                                            std::span<const double> volumes);
 
@@ -54,27 +53,49 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
 // with FailureKind::Range for a pH the titration never reaches (a negative volume).
 double titrantVolumeAt(const TitrationSetup& setup, double pH);
 
+enum class EquivalenceKind {
+    // Where the titrant added equals the sample's strong acid (base titrant) or strong base
+    // (acid titrant) plus the protons of its acids taken in order of strength.
+    Stoichiometric,
+    // Where the curve has a maximum of |dpH/dV| that stands out as a jump.
+    Inflection,
+    // Half-way between two consecutive stoichiometric points (or the start of a proton's
+    // titration and its end): where pH is near that proton's pKa for a weak acid.
+    HalfEquivalence,
+};
+
 struct EquivalencePoint {
     double volume = 0; // mL
     double pH = 0;
-    // For one acid, the protons per molecule the acid holds fewer than its fully protonated
-    // form (base titrant) or more than its fully deprotonated form (acid titrant); at a
-    // half-way point, the proton being taken or given. 0 where the sample's own strong acid
-    // or base is used up, and for the points found from the curve.
+    // Stoichiometric and half-way points: the acid protons, counted one per proton of each
+    // acid in order of strength, taken off the fully protonated sample (base titrant) or left
+    // on above its fully deprotonated form (acid titrant); at a half-way point, the proton
+    // being taken or given. 0 where the sample's own strong acid or base is used up and at
+    // inflection points. For one acid: protons per molecule.
     int protons = 0;
-    bool fromCurve = false; // a steepest point of the curve rather than a stoichiometric one
+    EquivalenceKind kind = EquivalenceKind::Stoichiometric;
 };
 
 struct Equivalences {
-    std::vector<EquivalencePoint> equivalence;     // in order of volume
-    std::vector<EquivalencePoint> halfEquivalence; // between consecutive equivalence points
+    // Stoichiometric and inflection points together, in order of volume.
+    std::vector<EquivalencePoint> equivalence;
+    std::vector<EquivalencePoint> halfEquivalence; // in order of volume
 };
 
-// For one acid component: every V_eq = k C V0 / C_T, shifted by what the sample held, that
-// lies within the curve's volumes (after the first drop of titrant), with its pH, and the
-// half-way points (where pH = pKa for a weak acid). For a mixture: the local maxima of
-// |dpH/dV| along the curve, each refined by the parabola through it and its neighbours, and
-// the points half-way between consecutive ones.
+// How far |dpH/dV| at a maximum must stand above the lower ground around it for the
+// maximum to count as an inflection point: above both neighbouring minima (or the ends of
+// the volume range where no minimum lies between) by this factor.
+inline constexpr double jumpContrast = 5.0;
+
+// Every point of either kind, and the half-way points, that lies within [firstVolume,
+// lastVolume] after the first drop of titrant (ends included). Stoichiometric points come
+// from the composition alone. Inflection points are the roots of the exact d2pH/dV2
+// (TOMS 748, Boost.Math) between nodes laid out from the stoichiometric volumes and the
+// range alone, where |dpH/dV| has a maximum that passes jumpContrast: neither depends on a
+// grid of points. Fails as checkTitration does, and with Value for a range that is not
+// 0 <= firstVolume <= lastVolume.
+Equivalences equivalencePoints(const TitrationSetup& setup, double firstVolume, double lastVolume);
+// The same over the curve's range of volumes (its first and last); EmptyGrid for no curve.
 Equivalences equivalencePoints(const TitrationSetup& setup, std::span<const TitrationPoint> curve);
 
 } // namespace corvane

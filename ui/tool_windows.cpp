@@ -2,10 +2,12 @@
 #include "tool_windows.h"
 
 #include "acid_library_dialog.h"
+#include "compute_request.h"
 #include "failure.h"
 #include "grafica_app.h"
 #include "handler_boundary.h"
 #include "number_text.h"
+#include "sample_panel.h"
 #include "titration_window.h"
 
 #include <QComboBox>
@@ -65,8 +67,12 @@ void ToolWindows::openLibrary() {
 
 void ToolWindows::openTitration() {
     if (!titration_) {
-        titration_ = std::make_unique<TitrationWindow>(app_.form());
-        titration_->setCharge(charge_);
+        titration_ = std::make_unique<TitrationWindow>([this] { return mainFormAcid(); });
+        // The main form's acid starts the list, as long as the form holds one.
+        try {
+            titration_->samplePanel().addFromMainWindow();
+        } catch (const InputFailure&) {
+        }
     }
     showAndRaise(*titration_);
 }
@@ -84,10 +90,27 @@ void ToolWindows::chooseAcid(const LibraryAcid& acid) {
     for (std::size_t k = 0; k < count; ++k) {
         app_.Entrada[k]->setText(QString::fromStdString(shortestText(acid.pks[k])));
     }
-    charge_ = acid.charge;
-    if (titration_) {
-        titration_->setCharge(charge_);
+    chosen_ = acid;
+}
+
+ComponentRow ToolWindows::mainFormAcid() const {
+    const Form& form = app_.form();
+    if (getNumpks(form) == 0) {
+        throw InputFailure(std::nullopt, "main window: choose the number of pKa values first");
     }
+    ComponentRow row;
+    std::vector<double> pks;
+    try {
+        pks = getALLPKs(form);
+    } catch (const Failure&) {
+        std::throw_with_nested(InputFailure(std::nullopt, "main window pKa values: Not a float"));
+    }
+    row.pkas = pkaListText(pks);
+    if (chosen_ && chosen_->pks == pks) {
+        row.name = chosen_->name;
+        row.charge = std::to_string(chosen_->charge);
+    }
+    return row;
 }
 
 } // namespace corvane

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Tools" menu of the main window and the windows it opens: the acid library, whose
-// choice fills the main form as a user would, and the solution and titration window, which
-// reads the pKa values from that form. Both windows are made on first use and kept, so
-// opening one again raises it with what it held.
+// choice fills the main form as a user would, and the solution and titration window, whose
+// first component is the main form's acid when it opens. Both windows are made on first use
+// and kept, so opening one again raises it with what it held.
 
 #include "acid_library.h"
+#include "titration_request.h"
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QAction;
 
@@ -33,9 +35,14 @@ public:
 
     // Fills the main form with `acid` as a user would: the count drop-down set to its number
     // of pKa values through the count handler, pKa1 ... pKan given the values in entry order
-    // as their shortest texts. Nothing else of the form changes. The acid's charge becomes
-    // the titration window's charge, now or when it opens.
+    // as their shortest texts. Nothing else of the form changes. The titration window takes
+    // the acid (its name and charge) from the form for as long as the form holds its values.
     void chooseAcid(const LibraryAcid& acid);
+
+    // The main form's acid as a component row: the library entry chosen last when the form
+    // still holds exactly its pKa values, else typed values of charge 0. Fails with an
+    // InputFailure naming no field when the form has no pKa count or a pKa is not a number.
+    ComponentRow mainFormAcid() const;
 
     // Null until first opened.
     AcidLibraryDialog* library() const;
@@ -45,7 +52,7 @@ public:
 
 private:
     GraficaApp& app_;
-    int charge_ = 0;                      // of the last acid chosen from the library
+    std::optional<LibraryAcid> chosen_;   // the last acid chosen from the library
     QPointer<AcidLibraryDialog> library_; // a child of the main window
     std::unique_ptr<TitrationWindow> titration_;
     QAction* libraryAction_;   // owned by the menu

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -38,36 +39,27 @@ constexpr Titrant acid = Titrant::StrongAcid;
 // 0.1 M HCl, 25 mL, with 0.1 M NaOH: the flask holds d = (C V0 - C_T V) / (V0 + V) of excess
 // strong acid, and h - Kw / h = d gives h = d / 2 + sqrt(d^2 / 4 + Kw), taken past the
 // equivalence point (d < 0) as Kw / (-d / 2 + sqrt(d^2 / 4 + Kw)) to avoid cancellation.
+// Differentiating h - Kw / h = d: dh (1 + Kw / h^2) = dd, with dd/dV = -(C_T + d) / (V0 + V),
+// so dpH/dV = -dh / (ln10 h dV) = (C_T + d) / ((V0 + V) ln10 (h + Kw / h)).
 TEST(TitrationCurve, StrongAcidFollowsItsClosedForm) {
     const TitrationSetup s = setup({}, 25, base, 0.1, 0, 0.1);
-    const auto closedForm = [](double v) {
-        const double d = (0.1 * 25 - 0.1 * v) / (25 + v);
+    const auto excess = [](double v) { return (0.1 * 25 - 0.1 * v) / (25 + v); };
+    const auto hydrogen = [&](double v) {
+        const double d = excess(v);
         const double root = std::sqrt(d * d / 4 + 1e-14);
-        return -std::log10(d >= 0 ? d / 2 + root : 1e-14 / (-d / 2 + root));
+        return d >= 0 ? d / 2 + root : 1e-14 / (-d / 2 + root);
     };
     const std::vector<double> volumes = volumeGrid(50, 101);
     const std::vector<TitrationPoint> curve = titrationCurve(s, volumes);
     ASSERT_EQ(curve.size(), volumes.size());
     for (std::size_t i = 0; i < curve.size(); ++i) {
-        EXPECT_EQ(curve[i].volume, volumes[i]);
-        EXPECT_NEAR(curve[i].pH, closedForm(volumes[i]), 1e-9) << volumes[i] << " mL";
-        const std::size_t before = i == 0 ? 0 : i - 1;
-        const std::size_t after = i + 1 == curve.size() ? i : i + 1;
-        const double slope = (closedForm(volumes[after]) - closedForm(volumes[before])) /
-                             (volumes[after] - volumes[before]);
-        EXPECT_NEAR(curve[i].slope, slope, 1e-7 * std::max(1.0, std::fabs(slope)));
+        const double v = volumes[i];
+        const double h = hydrogen(v);
+        EXPECT_EQ(curve[i].volume, v);
+        EXPECT_NEAR(curve[i].pH, -std::log10(h), 1e-9) << v << " mL";
+        const double slope = (0.1 + excess(v)) / ((25 + v) * std::numbers::ln10 * (h + 1e-14 / h));
+        EXPECT_NEAR(curve[i].slope, slope, 1e-8 * slope) << v << " mL";
     }
-}
-
-// A curve of one point has its pH (half-way for acetic acid: 4.76045, worked out below for
-// the equivalence table) and no neighbours to take a slope from.
-TEST(TitrationCurve, OfOnePointHasNoSlope) {
-    const std::vector<double> volume{12.5};
-    const std::vector<TitrationPoint> curve =
-        titrationCurve(setup({acetic}, 25, base, 0.1), volume);
-    ASSERT_EQ(curve.size(), 1u);
-    EXPECT_NEAR(curve[0].pH, 4.76045, 1e-5);
-    EXPECT_EQ(curve[0].slope, 0.0);
 }
 
 // ---- pH(V) solved at each point and the closed form V(pH) are inverses --------------------
@@ -123,14 +115,20 @@ struct EquivalenceCase {
 
 class StoichiometricEquivalence : public ::testing::TestWithParam<EquivalenceCase> {};
 
-void expectPoints(const std::vector<EquivalencePoint>& found, const std::vector<Expected>& expected,
-                  double tolerance) {
+// The points of `kind` in `all`, which may hold inflection points beside them.
+void expectPoints(const std::vector<EquivalencePoint>& all, EquivalenceKind kind,
+                  const std::vector<Expected>& expected, double tolerance) {
+    std::vector<EquivalencePoint> found;
+    for (const EquivalencePoint& point : all) {
+        if (point.kind == kind) {
+            found.push_back(point);
+        }
+    }
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_NEAR(found[i].volume, expected[i].volume, 1e-12 * expected[i].volume);
         EXPECT_NEAR(found[i].pH, expected[i].pH, tolerance) << found[i].volume << " mL";
         EXPECT_EQ(found[i].protons, expected[i].protons) << found[i].volume << " mL";
-        EXPECT_FALSE(found[i].fromCurve);
     }
 }
 
@@ -138,8 +136,8 @@ TEST_P(StoichiometricEquivalence, LieAtWholeAndHalfProtonsPerMolecule) {
     const EquivalenceCase& c = GetParam();
     const std::vector<double> volumes = volumeGrid(c.finalVolume, 101);
     const Equivalences points = equivalencePoints(c.setup, titrationCurve(c.setup, volumes));
-    expectPoints(points.equivalence, c.equivalence, c.phTolerance);
-    expectPoints(points.halfEquivalence, c.half, c.phTolerance);
+    expectPoints(points.equivalence, EquivalenceKind::Stoichiometric, c.equivalence, c.phTolerance);
+    expectPoints(points.halfEquivalence, EquivalenceKind::HalfEquivalence, c.half, c.phTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,27 +205,6 @@ TEST(TitrationWithActivities, HalfWayPhIsThePkaShiftedByLogGamma) {
     EXPECT_NEAR(points.halfEquivalence[0].pH, 4.687121, 3e-6);
     EXPECT_NEAR(curve[25].volume, 12.5, 1e-12);
     EXPECT_EQ(curve[25].pH, points.halfEquivalence[0].pH);
-}
-
-// ---- A mixture: the steepest points of the curve -----------------------------------------
-//
-// 0.1 M each of an acid of pKa 3 and one of pKa 8 in 25 mL, with 0.1 M NaOH: the first is
-// neutralised at 25 mL and the second at 50 mL, where the curve is steepest.
-TEST(MixtureEquivalence, LiesAtTheSteepestPoints) {
-    const TitrationSetup s = setup({{{3.0}, 0, 0.1}, {{8.0}, 0, 0.1}}, 25, base, 0.1);
-    const std::vector<TitrationPoint> curve = titrationCurve(s, volumeGrid(60, 601));
-    const Equivalences points = equivalencePoints(s, curve);
-    ASSERT_EQ(points.equivalence.size(), 2u);
-    EXPECT_NEAR(points.equivalence[0].volume, 25, 0.1);
-    EXPECT_NEAR(points.equivalence[1].volume, 50, 0.1);
-    for (const EquivalencePoint& point : points.equivalence) {
-        EXPECT_TRUE(point.fromCurve);
-    }
-    // Between them, the second acid is half neutralised: pH = 8 within the share of the
-    // first still protonated (10^-5) and of water.
-    ASSERT_EQ(points.halfEquivalence.size(), 1u);
-    EXPECT_NEAR(points.halfEquivalence[0].volume, 37.5, 0.1);
-    EXPECT_NEAR(points.halfEquivalence[0].pH, 8.0, 0.01);
 }
 
 // ---- Grids and the flask -----------------------------------------------------------------
@@ -331,9 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureKind::Value, "concentration of acid 1"},
         RefusedCase{"NoVolumes", [] { titrationCurve(setup({acetic}, 25, base, 0.1), {}); },
                     FailureKind::EmptyGrid, "titrant volumes"},
-        // 1e-318 mL of 0.01 M HCl in 1e-312 mL of water makes it 1e-8 M HCl: h = 5e-9 +
-        // sqrt(2.5e-17 + 1e-14) = 1.0512e-7, pH 6.9783, so the pH falls by 0.0217 over
-        // 1e-318 mL, a slope of -2.2e316 pH/mL, beyond the largest double (1.8e308).
+        // 0.01 M HCl into 1e-312 mL of water: at the start dpH/dV = -C_T / ((V0 + V) ln10
+        // (h + Kw / h)) = -0.01 / (1e-312 x 2.3 x 2e-7), about -2e315 pH/mL, beyond the
+        // largest double (1.8e308).
         RefusedCase{
             "SlopeBeyondTheDoubleRange",
             [] {

@@ -47,8 +47,15 @@ TEST_P(Titrations, StartAndEquivalencePointsMatchHandDerivations) {
     EXPECT_EQ(document["curve"][0]["volume"], 0.0);
     EXPECT_NEAR(document["curve"][0]["pH"].get<double>(), c.startPh, c.startTolerance);
 
-    const auto check = [](const nlohmann::json& found, const std::vector<ExpectedPoint>& expected,
+    const auto check = [](const nlohmann::json& all, const std::vector<ExpectedPoint>& expected,
                           const char* what) {
+        // Inflection points stand beside the stoichiometric ones; these cases count the latter.
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& point : all) {
+            if (point["kind"] != "inflection") {
+                found.push_back(point);
+            }
+        }
         ASSERT_EQ(found.size(), expected.size()) << what;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_NEAR(found[i]["volume"].get<double>(), expected[i].volume, 1e-9) << what << i;
@@ -111,23 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
                       {{12.5, 7.2, 1e-4}, {37.5, 2.348177, 5e-5}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TitrationOfAMixture, FindsTheSteepestPointsOfTheCurve) {
+TEST(TitrationOfAMixture, LabelsStoichiometricAndInflectionPoints) {
     // 25 mL holding 0.1 M each of two acids, pKa 3 and 8, with 0.1 M NaOH: the first is used up
-    // at 25 mL and the second at 50 mL (stoichiometry), where the curve is steepest on its
-    // 0.1 mL grid; half-way between, the second acid is half neutralised, pH = 8.
+    // at 25 mL and the second at 50 mL (stoichiometry), and the curve jumps at both, a little
+    // before (the steepest point of a weak acid's titration precedes its equivalence point);
+    // half-way to each, the acid is half neutralised: pH = pKa, 8 within the share of the
+    // first still protonated (1e-5) and of water.
     const auto document =
         titrationDocument({"--acid", "3@0.1", "--acid", "8@0.1", "--volume", "25", "--titrant",
                            "base@0.1", "--to", "60", "--step", "0.1"});
     EXPECT_EQ(document["curve"].size(), 601u); // 0, 0.1, ..., 60
     const auto& points = document["equivalence"];
-    ASSERT_EQ(points.size(), 2u) << points.dump();
-    EXPECT_NEAR(points[0]["volume"].get<double>(), 25, 0.1);
-    EXPECT_NEAR(points[1]["volume"].get<double>(), 50, 0.1);
-    for (const auto& point : points) {
-        EXPECT_TRUE(point["fromCurve"].get<bool>());
+    ASSERT_EQ(points.size(), 4u) << points.dump();
+    const char* const kinds[] = {"stoichiometric", "inflection", "inflection", "stoichiometric"};
+    const double volumes[] = {25, 25, 50, 50};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(points[i]["kind"], kinds[i]) << points.dump();
+        EXPECT_NEAR(points[i]["volume"].get<double>(), volumes[i], 0.01) << points.dump();
     }
-    ASSERT_EQ(document["halfEquivalence"].size(), 1u);
-    EXPECT_NEAR(document["halfEquivalence"][0]["pH"].get<double>(), 8.0, 0.01);
+    EXPECT_EQ(points[0]["protons"], 1);
+    EXPECT_FALSE(points[1].contains("protons"));
+    ASSERT_EQ(document["halfEquivalence"].size(), 2u);
+    EXPECT_NEAR(document["halfEquivalence"][1]["pH"].get<double>(), 8.0, 0.01);
 }
 
 TEST(TitrationReport, TextAndCsvForms) {
@@ -140,9 +152,10 @@ TEST(TitrationReport, TextAndCsvForms) {
     EXPECT_TRUE(text.out.starts_with("V (mL)   pH       dpH/dV (1/mL)\n"
                                      "0.0000   2.8829   "))
         << text.out;
-    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)   pH      protons\n"
-                            "  25.0000  8.7295  1\n"),
+    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)   pH      kind            protons\n"),
               std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  25.0000  8.7295  stoichiometric  1\n"), std::string::npos)
         << text.out;
 
     std::vector<std::string> csvArgs = args;
@@ -150,7 +163,8 @@ TEST(TitrationReport, TextAndCsvForms) {
     const auto csv = runCalculatorProcess(csvArgs);
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_TRUE(csv.out.starts_with("kind,volume,pH,slope,protons\ncurve,0.0,2.88286")) << csv.out;
-    EXPECT_NE(csv.out.find("\nequivalence,25.0,8.729"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nstoichiometric,25.0,8.729"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\ninflection,24.99999"), std::string::npos) << csv.out;
     EXPECT_NE(csv.out.find("\nhalf-equivalence,12.5,4.760"), std::string::npos) << csv.out;
 }
 

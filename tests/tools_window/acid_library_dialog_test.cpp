@@ -216,16 +216,10 @@ TEST_F(AcidLibrary, AChoiceLeavesAFinishedFormReadyToComputeAgain) {
     EXPECT_EQ(formState(), expected);
 }
 
-TEST_F(AcidLibrary, TheChargeOfTheChoiceReachesTheTitrationWindow) {
+TEST_F(AcidLibrary, TheChoiceReachesTheTitrationWindowWithItsNameAndCharge) {
     search(QStringLiteral("glycine"));
     QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
-    EXPECT_EQ(titration().field(TitrationInput::Charge).text(), "1");
-
-    // With the window open, a new choice replaces the charge at once.
-    tools.openLibrary();
-    search(QStringLiteral("acetic"));
-    QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
-    EXPECT_EQ(titration().field(TitrationInput::Charge).text(), "0");
+    EXPECT_EQ(rowTexts(titration(), 0).mid(0, 3), (QStringList{"glycine", "2.34, 9.6", "1"}));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(TitrationFiles, SavedTableHoldsTheCurveInShortestTexts) {
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 5)
         << bytes.toStdString(); // header, 3 rows, nothing after the last "\n"
-    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,f0,f1");
+    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,acid 1 A,acid 1 H1A");
     EXPECT_EQ(lines[4], "");
 
     // Hand values (Ka = 1.7378e-5):
@@ -81,7 +81,9 @@ TEST_F(TitrationFiles, SavedTableHoldsTheCurveInShortestTexts) {
     EXPECT_TRUE(window.status().contains("acetic.csv"));
 }
 
-TEST_F(TitrationFiles, CopyPutsTheSameTableOnTheClipboard) {
+// A spreadsheet pastes tab-separated text into its columns: the same table as the saved
+// file, with tabs between the cells.
+TEST_F(TitrationFiles, CopyPutsTheSameTableTabSeparatedOnTheClipboard) {
     enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
     TitrationWindow& window = titration();
     ASSERT_TRUE(calculate(window)) << errors.text();
@@ -90,8 +92,10 @@ TEST_F(TitrationFiles, CopyPutsTheSameTableOnTheClipboard) {
     QGuiApplication::clipboard()->clear();
 
     click(&window.copyButton());
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), contents(path));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("V (mL),pH,dpH/dV,f0,f1\n"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("V (mL)\tpH\tdpH/dV\tacid 1 A\tacid 1 H1A\n"));
+    EXPECT_FALSE(copied.contains(','));
+    EXPECT_EQ(QString(copied).replace('\t', ',').toUtf8(), contents(path));
     EXPECT_TRUE(errors.text().empty()) << errors.text();
 }
 
@@ -147,18 +151,18 @@ TEST_F(TitrationFiles, ANewUserTitratesCitricAcidFromTheLibrary) {
     ASSERT_NE(tools.titration(), nullptr);
     TitrationWindow& window = *tools.titration();
     ASSERT_TRUE(calculate(window)) << errors.text();
-    EXPECT_EQ(window.pkasUsed().text(), "pKa values used (main window): 3.13, 4.76, 6.4");
+    EXPECT_EQ(rowTexts(window, 0).mid(0, 2), (QStringList{"citric", "3.13, 4.76, 6.4"}));
     // Three protons of 0.1 M in 25 mL, 0.1 M NaOH: 25, 50 and 75 mL; the curve to 112.5 mL.
     QTableWidget& points = window.equivalenceTable();
     ASSERT_GE(points.rowCount(), 3);
-    EXPECT_EQ(points.item(2, 1)->text(), "75.000");
+    EXPECT_EQ(points.item(2, 1)->text(), "75");
     EXPECT_EQ(window.results()->curve.back().point.volume, 112.5);
 
     const QString path = folder.filePath(QStringLiteral("citric.csv"));
     saveTo(window, path);
     const QList<QByteArray> lines = contents(path).split('\n');
     ASSERT_EQ(lines.size(), 503); // header, 501 rows, the empty rest after the last "\n"
-    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,f0,f1,f2,f3");
+    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,citric A,citric H1A,citric H2A,citric H3A");
     EXPECT_TRUE(lines[501].startsWith("112.5,"));
     EXPECT_TRUE(errors.text().empty()) << errors.text();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the titration window's request from its inputs and the main form, without a window.
+// Reading the titration window's request from its component rows and fields, without a
+// window, and what a row means as a solution (the counter-ions of each substance).
 
 #include "failure.h"
-#include "memory_form.h"
 #include "titration_request.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,6 @@
 namespace corvane {
 namespace {
 
-using testing::MemoryForm;
-
 class MemoryTitrationForm : public TitrationForm {
 public:
     MemoryTitrationForm() {
@@ -22,33 +20,36 @@ public:
         }
     }
     std::string text(TitrationInput input) const override { return texts.at(input); }
+    std::size_t componentCount() const override { return rows.size(); }
+    ComponentRow component(std::size_t row) const override { return rows.at(row); }
     Titrant titrant() const override { return titrantChoice; }
     ActivityModel activity() const override { return activityChoice; }
 
     std::map<TitrationInput, std::string> texts;
+    std::vector<ComponentRow> rows;
     Titrant titrantChoice = Titrant::StrongBase;
     ActivityModel activityChoice = ActivityModel::Ideal;
 };
 
+ComponentRow row(const char* pkas, const char* concentration = "0.1", const char* charge = "0",
+                 const char* equivalents = "0") {
+    ComponentRow component;
+    component.pkas = pkas;
+    component.concentration = concentration;
+    component.charge = charge;
+    component.baseEquivalents = equivalents;
+    return component;
+}
+
 class TitrationRequestTest : public ::testing::Test {
 protected:
-    void pKas(std::string count, const std::vector<const char*>& texts) {
-        main.captions[Control::numpKs] = std::move(count);
-        std::size_t k = 0;
-        for (const char* text : texts) {
-            main.texts[Entrada(k++)] = text;
-        }
-    }
-
-    MemoryForm main;
     MemoryTitrationForm form;
 };
 
-TEST_F(TitrationRequestTest, DefaultsTitrateTheMainFormsAcidWithSodiumHydroxide) {
-    pKas("1 pKa", {"4.76"});
-    const TitrationRequest request = readTitrationRequest(form, main);
+TEST_F(TitrationRequestTest, DefaultsTitrateOneAcidWithSodiumHydroxide) {
+    form.rows = {row("4.76")};
+    const TitrationRequest request = readTitrationRequest(form);
 
-    EXPECT_EQ(request.pks, (std::vector<double>{4.76}));
     const Solution& sample = request.setup.sample;
     ASSERT_EQ(sample.acids.size(), 1u);
     EXPECT_EQ(sample.acids[0].pks, (std::vector<double>{4.76}));
@@ -65,19 +66,43 @@ TEST_F(TitrationRequestTest, DefaultsTitrateTheMainFormsAcidWithSodiumHydroxide)
     EXPECT_TRUE(request.finalVolumeDefaulted);
     EXPECT_EQ(request.finalVolume, 37.5);
     EXPECT_EQ(request.points, 501u);
+    EXPECT_EQ(componentName(request.sample, 0), "acid 1");
+}
+
+TEST_F(TitrationRequestTest, SeveralComponentsKeepTheirOrderAndNames) {
+    ComponentRow acetic = row("4.76", "0.05");
+    acetic.name = "acetic";
+    form.rows = {row("2.15, 7.20,12.35", "0.02"), acetic, acetic};
+    form.texts[TitrationInput::StrongAcid] = "0.05";
+    const TitrationRequest request = readTitrationRequest(form);
+    const Solution& sample = request.setup.sample;
+    ASSERT_EQ(sample.acids.size(), 3u);
+    EXPECT_EQ(sample.acids[0].pks, (std::vector<double>{2.15, 7.20, 12.35}));
+    EXPECT_EQ(sample.acids[1].pks, (std::vector<double>{4.76}));
+    EXPECT_EQ(sample.acids[1].concentration, 0.05);
+    EXPECT_EQ(sample.strongAcid, 0.05);
+    EXPECT_EQ(componentName(request.sample, 0), "acid 1");
+    EXPECT_EQ(componentName(request.sample, 1), "acetic 2");
+    EXPECT_EQ(componentName(request.sample, 2), "acetic 3");
+    // Protons for the base: 0.05 (HCl) + 3 x 0.02 + 2 x 0.05 = 0.21 mol/L; 0.21 x 25 / 0.1 =
+    // 52.5 mL, and 1.5 x 52.5 = 78.75.
+    EXPECT_DOUBLE_EQ(request.finalVolume, 78.75);
+}
+
+TEST_F(TitrationRequestTest, ASampleOfStrongAcidAloneIsATitrationToo) {
+    form.texts[TitrationInput::StrongAcid] = "0.1";
+    const TitrationRequest request = readTitrationRequest(form);
+    EXPECT_TRUE(request.setup.sample.acids.empty());
+    EXPECT_EQ(request.finalVolume, 37.5); // 0.1 x 25 / 0.1 = 25 mL, x 1.5
 }
 
 struct DefaultVolumeCase {
     const char* name;
-    const char* count;
-    std::vector<const char*> pks;
-    const char* concentration;
-    const char* equivalents;
-    const char* sampleVolume;
+    std::vector<ComponentRow> rows;
+    const char* strongAcid;
+    const char* strongBase;
     Titrant titrant;
-    const char* titrantConcentration;
-    double strongBase;  // equivalents x C, mol/L
-    double finalVolume; // 1.5 x the last equivalence volume, mL
+    double finalVolume; // 1.5 x the last equivalence volume, mL (25 mL sample, 0.1 M titrant)
 };
 
 class DefaultFinalVolume : public TitrationRequestTest,
@@ -85,15 +110,11 @@ class DefaultFinalVolume : public TitrationRequestTest,
 
 TEST_P(DefaultFinalVolume, IsOneAndAHalfTimesTheLastEquivalenceVolume) {
     const DefaultVolumeCase& c = GetParam();
-    pKas(c.count, c.pks);
-    form.texts[TitrationInput::Concentration] = c.concentration;
-    form.texts[TitrationInput::BaseEquivalents] = c.equivalents;
-    form.texts[TitrationInput::SampleVolume] = c.sampleVolume;
-    form.texts[TitrationInput::TitrantConcentration] = c.titrantConcentration;
+    form.rows = c.rows;
+    form.texts[TitrationInput::StrongAcid] = c.strongAcid;
+    form.texts[TitrationInput::StrongBase] = c.strongBase;
     form.titrantChoice = c.titrant;
-
-    const TitrationRequest request = readTitrationRequest(form, main);
-    EXPECT_DOUBLE_EQ(request.setup.sample.strongBase, c.strongBase);
+    const TitrationRequest request = readTitrationRequest(form);
     EXPECT_DOUBLE_EQ(request.finalVolume, c.finalVolume);
     EXPECT_TRUE(request.finalVolumeDefaulted);
 }
@@ -101,117 +122,93 @@ TEST_P(DefaultFinalVolume, IsOneAndAHalfTimesTheLastEquivalenceVolume) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultFinalVolume,
     ::testing::Values(
-        // H3PO4 0.05 M, 25 mL, 0.1 M NaOH: three protons, 3 x 0.05 x 25 / 0.1 = 37.5 mL.
-        DefaultVolumeCase{"PhosphoricWithBase",
-                          "3 pKas",
-                          {"2.15", "7.20", "12.35"},
-                          "0.05",
-                          "0",
-                          "25",
-                          Titrant::StrongBase,
-                          "0.1",
-                          0.0,
-                          56.25},
-        // Na2CO3 (carbonic acid with 2 equivalents) 0.05 M, 25 mL, 0.1 M HCl: both protons
-        // come from the titrant, 2 x 0.05 x 25 / 0.1 = 25 mL.
+        // H3PO4 0.05 M: three protons, 3 x 0.05 x 25 / 0.1 = 37.5 mL.
+        DefaultVolumeCase{
+            "Phosphoric", {row("2.15,7.20,12.35", "0.05")}, "0", "0", Titrant::StrongBase, 56.25},
+        // HCl + acetic acid, 0.05 M each: 0.1 x 25 / 0.1 = 25 mL.
+        DefaultVolumeCase{
+            "HydrochloricAndAcetic", {row("4.76", "0.05")}, "0.05", "0", Titrant::StrongBase, 37.5},
+        // Na2CO3 0.05 M with HCl: both protons from the titrant, 2 x 0.05 x 25 / 0.1 = 25 mL.
         DefaultVolumeCase{"SodiumCarbonateWithAcid",
-                          "2 pKas",
-                          {"6.35", "10.33"},
-                          "0.05",
-                          "2",
-                          "25",
+                          {row("6.35,10.33", "0.05", "0", "2")},
+                          "0",
+                          "0",
                           Titrant::StrongAcid,
-                          "0.1",
-                          0.1,
                           37.5},
-        // NaHCO3 with base: one proton left, (2 - 1) x 0.1 x 20 / 0.2 = 10 mL.
-        DefaultVolumeCase{"BicarbonateWithBase",
-                          "2 pKas",
-                          {"6.35", "10.33"},
-                          "0.1",
-                          "1",
-                          "20",
-                          Titrant::StrongBase,
-                          "0.2",
-                          0.1,
-                          15.0},
-        // Half an equivalent with acid: 0.5 x 0.2 x 10 / 0.05 = 20 mL.
-        DefaultVolumeCase{"HalfNeutralisedWithAcid",
-                          "1 pKa",
-                          {"4.76"},
-                          "0.2",
-                          "0.5",
-                          "10",
-                          Titrant::StrongAcid,
-                          "0.05",
-                          0.1,
-                          30.0}),
+        // Carbonate + hydrogencarbonate, 0.02 M each, with HCl: 2 x 0.02 + 0.02 = 0.06 mol/L,
+        // 0.06 x 25 / 0.1 = 15 mL.
+        DefaultVolumeCase{
+            "CarbonateAndHydrogencarbonate",
+            {row("6.35,10.33", "0.02", "0", "2"), row("6.35,10.33", "0.02", "0", "1")},
+            "0",
+            "0",
+            Titrant::StrongAcid,
+            22.5},
+        // Ammonia (ammonium with one equivalent) 0.1 M with HCl: 25 mL.
+        DefaultVolumeCase{
+            "AmmoniaWithAcid", {row("9.25", "0.1", "1", "1")}, "0", "0", Titrant::StrongAcid, 37.5},
+        // Acetic acid 0.1 M with 0.02 M NaOH already in it: (0.1 - 0.02) x 25 / 0.1 = 20 mL.
+        DefaultVolumeCase{
+            "PartlyNeutralised", {row("4.76")}, "0", "0.02", Titrant::StrongBase, 30.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SampleFormCase {
+struct SubstanceCase {
     const char* name;
-    const char* count;
-    std::vector<const char*> pks;
-    const char* charge;
-    const char* equivalents;
-    double strongBase; // mol/L, for C = 0.1
-    double strongAcid;
+    ComponentRow row;
+    double acidUnits;
+    double acidConcentration; // of the acid in the solution, mol/L
+    double strongBase;        // Na+ of the substance, mol/L
+    double strongAcid;        // Cl- of the substance, mol/L
 };
 
-class SampleForms : public TitrationRequestTest,
-                    public ::testing::WithParamInterface<SampleFormCase> {};
+class Substances : public ::testing::TestWithParam<SubstanceCase> {};
 
-// The sample is the fully protonated form with the ions that balance its charge, plus the
-// equivalents of base. The charge balance counts an acid of charge z alone as z equivalents
-// of base (the neutral compound), so the ions make up the difference: base - acid =
-// (equivalents - z) C.
-TEST_P(SampleForms, AddTheCounterIonsOfTheFullyProtonatedForm) {
-    const SampleFormCase& c = GetParam();
-    pKas(c.count, c.pks);
-    form.texts[TitrationInput::Charge] = c.charge;
-    form.texts[TitrationInput::BaseEquivalents] = c.equivalents;
+// A row is a substance: its acid's fully protonated form with the equivalents of base it has
+// given, and the Na+ or Cl- that make it neutral. Worked out by hand from the formula.
+TEST_P(Substances, BringTheCounterIonsThatMakeThemNeutral) {
+    const SubstanceCase& c = GetParam();
+    MemoryTitrationForm form;
+    ComponentRow component = c.row;
+    component.acidUnits = c.acidUnits;
+    form.rows = {component};
     form.texts[TitrationInput::FinalVolume] = "10"; // a salt may have no equivalence point ahead
-    const Solution sample = readTitrationRequest(form, main).setup.sample;
-    EXPECT_DOUBLE_EQ(sample.strongBase, c.strongBase);
-    EXPECT_DOUBLE_EQ(sample.strongAcid, c.strongAcid);
+    const Solution solution = readTitrationRequest(form).setup.sample;
+    ASSERT_EQ(solution.acids.size(), 1u);
+    EXPECT_DOUBLE_EQ(solution.acids[0].concentration, c.acidConcentration);
+    EXPECT_DOUBLE_EQ(solution.strongBase, c.strongBase);
+    EXPECT_DOUBLE_EQ(solution.strongAcid, c.strongAcid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SampleForms,
+    Cases, Substances,
     ::testing::Values(
         // Na2CO3: carbonic acid with two equivalents, 2 x 0.1 of Na+.
-        SampleFormCase{"SodiumCarbonate", "2 pKas", {"6.35", "10.33"}, "0", "2", 0.2, 0.0},
-        // NH4Cl: ammonium itself, 0.1 of Cl-.
-        SampleFormCase{"AmmoniumChloride", "1 pKa", {"9.25"}, "1", "0", 0.0, 0.1},
-        // Glycine hydrochloride, the zwitterion (one proton gone: no ions) and the sodium salt.
-        SampleFormCase{"GlycineHydrochloride", "2 pKas", {"2.34", "9.60"}, "1", "0", 0.0, 0.1},
-        SampleFormCase{"GlycineZwitterion", "2 pKas", {"2.34", "9.60"}, "1", "1", 0.0, 0.0},
-        SampleFormCase{"SodiumGlycinate", "2 pKas", {"2.34", "9.60"}, "1", "2", 0.1, 0.0},
-        // An anion as the fully protonated form (HSO4-) comes as its sodium salt.
-        SampleFormCase{"SodiumHydrogenSulfate", "1 pKa", {"1.99"}, "-1", "0", 0.1, 0.0}),
+        SubstanceCase{"SodiumCarbonate", row("6.35,10.33", "0.1", "0", "2"), 1, 0.1, 0.2, 0},
+        // NH4Cl: ammonium itself, 0.1 of Cl-; NH3: ammonium with one equivalent, no ion.
+        SubstanceCase{"AmmoniumChloride", row("9.25", "0.1", "1", "0"), 1, 0.1, 0, 0.1},
+        SubstanceCase{"Ammonia", row("9.25", "0.1", "1", "1"), 1, 0.1, 0, 0},
+        // Glycine hydrochloride, the zwitterion and sodium glycinate.
+        SubstanceCase{"GlycineHydrochloride", row("2.34,9.60", "0.1", "1", "0"), 1, 0.1, 0, 0.1},
+        SubstanceCase{"GlycineZwitterion", row("2.34,9.60", "0.1", "1", "1"), 1, 0.1, 0, 0},
+        SubstanceCase{"SodiumGlycinate", row("2.34,9.60", "0.1", "1", "2"), 1, 0.1, 0.1, 0},
+        // HSO4- as the fully protonated form comes as NaHSO4.
+        SubstanceCase{"SodiumHydrogenSulfate", row("1.99", "0.1", "-1", "0"), 1, 0.1, 0.1, 0},
+        // Na2H2EDTA: H6Y2+ with four protons gone, H2Y2- and 2 Na+.
+        SubstanceCase{"DisodiumEdta", row("0,1.5,2,2.69,6.13,10.37", "0.05", "2", "4"), 1, 0.05,
+                      0.1, 0},
+        // Borax Na2B4O7 (0.01 M) in water: 4 B(OH)3 per unit, 2 of them as borate: 0.04 M
+        // boric acid and 0.02 M Na+.
+        SubstanceCase{"Borax", row("9.24", "0.01", "0", "2"), 4, 0.04, 0.02, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TitrationRequestTest, AFinalVolumeTypedInIsTaken) {
-    pKas("1 pKa", {"4.76"});
-    form.texts[TitrationInput::FinalVolume] = " 12.5 ";
-    const TitrationRequest request = readTitrationRequest(form, main);
-    EXPECT_EQ(request.finalVolume, 12.5);
-    EXPECT_FALSE(request.finalVolumeDefaulted);
-}
-
-TEST_F(TitrationRequestTest, ChoicesAndChargeReachTheSetup) {
-    pKas("2 pKas", {"2.34", "9.60"});
-    form.texts[TitrationInput::Charge] = "+1";
+TEST_F(TitrationRequestTest, ChoicesReachTheSetup) {
+    form.rows = {row("2.34,9.60", "0.1", "+1", "2")};
     form.texts[TitrationInput::PKw] = "13.8";
     form.texts[TitrationInput::Points] = "2";
     form.activityChoice = ActivityModel::Davies;
     form.titrantChoice = Titrant::StrongAcid;
-    form.texts[TitrationInput::BaseEquivalents] = "2";
-    const TitrationRequest request = readTitrationRequest(form, main);
+    const TitrationRequest request = readTitrationRequest(form);
     EXPECT_EQ(request.setup.sample.acids[0].charge, 1);
-    // H2Gly+ with two equivalents of base is sodium glycinate: (2 - 1) x 0.1 of Na+.
-    EXPECT_DOUBLE_EQ(request.setup.sample.strongBase, 0.1);
-    EXPECT_EQ(request.setup.sample.strongAcid, 0.0);
     EXPECT_EQ(request.setup.sample.pKw, 13.8);
     EXPECT_EQ(request.setup.sample.activity, ActivityModel::Davies);
     EXPECT_EQ(request.setup.titrant, Titrant::StrongAcid);
@@ -230,13 +227,14 @@ class BadInputs : public TitrationRequestTest, public ::testing::WithParamInterf
 
 TEST_P(BadInputs, AreRefusedNamingTheInput) {
     const BadInput& c = GetParam();
-    pKas("2 pKas", {"6.35", "10.33"});
+    form.rows = {row("6.35, 10.33")};
     form.texts[c.input] = c.text;
     try {
-        readTitrationRequest(form, main);
+        readTitrationRequest(form);
         ADD_FAILURE() << "the request was accepted";
     } catch (const InputFailure& failure) {
         EXPECT_EQ(failure.input(), c.input);
+        EXPECT_FALSE(failure.cell().has_value());
         EXPECT_EQ(failure.kind(), FailureKind::Value);
         const std::string label(inputLabel(c.input));
         EXPECT_EQ(failure.message().substr(0, label.size() + 2), label + ": ");
@@ -250,49 +248,96 @@ TEST_P(BadInputs, AreRefusedNamingTheInput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputs,
     ::testing::Values(
-        BadInput{"ConcentrationText", TitrationInput::Concentration, "abc",
-                 "\"abc\" is not a number", true},
-        BadInput{"ConcentrationDecimalComma", TitrationInput::Concentration, "0,1",
-                 "\"0,1\" is not a number", true},
-        BadInput{"ConcentrationZero", TitrationInput::Concentration, "0", "greater than zero"},
-        BadInput{"ConcentrationNegative", TitrationInput::Concentration, "-0.1",
-                 "greater than zero, not -0.1"},
-        BadInput{"ConcentrationInfinite", TitrationInput::Concentration, "inf", "not a finite"},
-        BadInput{"ConcentrationNan", TitrationInput::Concentration, "nan", "not a finite"},
+        BadInput{"StrongAcidText", TitrationInput::StrongAcid, "abc", "\"abc\" is not a number",
+                 true},
+        BadInput{"StrongAcidNegative", TitrationInput::StrongAcid, "-0.1", "must not be negative"},
+        BadInput{"StrongBaseInfinite", TitrationInput::StrongBase, "inf", "not a finite"},
         BadInput{"SampleVolumeZero", TitrationInput::SampleVolume, "0", "greater than zero"},
         BadInput{"SampleVolumeEmpty", TitrationInput::SampleVolume, "", "is not a number", true},
         BadInput{"TitrantNegative", TitrationInput::TitrantConcentration, "-1",
                  "greater than zero"},
         BadInput{"FinalVolumeZero", TitrationInput::FinalVolume, "0", "greater than zero"},
         BadInput{"FinalVolumeText", TitrationInput::FinalVolume, "ml", "is not a number", true},
-        BadInput{"ChargeFraction", TitrationInput::Charge, "0.5", "whole number from -6 to 6"},
-        BadInput{"ChargeTooHigh", TitrationInput::Charge, "7", "whole number from -6 to 6"},
-        BadInput{"EquivalentsNegative", TitrationInput::BaseEquivalents, "-1", "from 0 to 2"},
-        BadInput{"EquivalentsBeyondTheProtons", TitrationInput::BaseEquivalents, "2.5",
-                 "from 0 to 2"},
         BadInput{"PointsOne", TitrationInput::Points, "1", "whole number from 2 to 100000"},
         BadInput{"PointsFraction", TitrationInput::Points, "10.5", "whole number"},
         BadInput{"PointsTooMany", TitrationInput::Points, "1e9", "whole number"},
         BadInput{"PkwText", TitrationInput::PKw, "fourteen", "is not a number", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BadCell {
+    const char* name;
+    ComponentInput input;
+    const char* text;
+    const char* reason;
+    bool conversionCause = false;
+};
+
+class BadCells : public TitrationRequestTest, public ::testing::WithParamInterface<BadCell> {};
+
+// The second row is at fault; the message names it and the column.
+TEST_P(BadCells, AreRefusedNamingTheRowAndColumn) {
+    const BadCell& c = GetParam();
+    ComponentRow bad = row("6.35, 10.33");
+    bad.text(c.input) = c.text;
+    form.rows = {row("4.76"), bad};
+    try {
+        readTitrationRequest(form);
+        ADD_FAILURE() << "the request was accepted";
+    } catch (const InputFailure& failure) {
+        EXPECT_EQ(failure.cell(), (ComponentCell{1, c.input}));
+        EXPECT_FALSE(failure.input().has_value());
+        const std::string label = "Component 2, " + std::string(inputLabel(c.input)) + ": ";
+        EXPECT_EQ(failure.message().substr(0, label.size()), label) << failure.message();
+        EXPECT_NE(failure.message().find(c.reason), std::string::npos) << failure.message();
+        const std::string report = describeFailure(failure);
+        EXPECT_EQ(report.find("caused by conversion error") != std::string::npos, c.conversionCause)
+            << report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCells,
+    ::testing::Values(
+        BadCell{"NoPkas", ComponentInput::Pkas, " ", "has no pKa values"},
+        BadCell{"PkaText", ComponentInput::Pkas, "6.35, x", "not a list of numbers", true},
+        BadCell{"PkaDecimalComma", ComponentInput::Pkas, "4,76;5", "not a list of numbers", true},
+        BadCell{"PkaEmptyPart", ComponentInput::Pkas, "6.35,,10.33", "not a list of numbers", true},
+        BadCell{"PkaInfinite", ComponentInput::Pkas, "inf", "not finite"},
+        BadCell{"SevenPkas", ComponentInput::Pkas, "1,2,3,4,5,6,7", "takes 1 to 6 values"},
+        BadCell{"ConcentrationZero", ComponentInput::Concentration, "0", "greater than zero"},
+        BadCell{"ConcentrationText", ComponentInput::Concentration, "0.1 M", "is not a number",
+                true},
+        BadCell{"ConcentrationNan", ComponentInput::Concentration, "nan", "not a finite"},
+        BadCell{"ChargeFraction", ComponentInput::Charge, "0.5", "whole number from -6 to 6"},
+        BadCell{"ChargeTooHigh", ComponentInput::Charge, "7", "whole number from -6 to 6"},
+        BadCell{"EquivalentsNegative", ComponentInput::BaseEquivalents, "-1", "from 0 to 2"},
+        BadCell{"EquivalentsBeyondTheProtons", ComponentInput::BaseEquivalents, "2.5",
+                "from 0 to 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TitrationRequestTest, TooManyComponentsAreRefused) {
+    form.rows.assign(maxComponents + 1, row("4.76"));
+    EXPECT_THROW(readTitrationRequest(form), InputFailure);
+    form.rows.resize(maxComponents);
+    EXPECT_NO_THROW(readTitrationRequest(form));
+}
+
 struct NoEquivalence {
     const char* name;
-    const char* equivalents;
+    std::vector<ComponentRow> rows;
     Titrant titrant;
 };
 
 class BlankFinalVolume : public TitrationRequestTest,
                          public ::testing::WithParamInterface<NoEquivalence> {};
 
-// A fully neutralised acid takes no more base, the acid itself no strong acid: there is no
-// equivalence volume to take 1.5 times of.
+// A fully neutralised acid takes no more base, the acid itself no strong acid, and water
+// alone takes neither: there is no equivalence volume to take 1.5 times of.
 TEST_P(BlankFinalVolume, NeedsAnEquivalencePointAhead) {
-    pKas("2 pKas", {"6.35", "10.33"});
-    form.texts[TitrationInput::BaseEquivalents] = GetParam().equivalents;
+    form.rows = GetParam().rows;
     form.titrantChoice = GetParam().titrant;
     try {
-        readTitrationRequest(form, main);
+        readTitrationRequest(form);
         ADD_FAILURE() << "the request was accepted";
     } catch (const InputFailure& failure) {
         EXPECT_EQ(failure.input(), TitrationInput::FinalVolume);
@@ -300,41 +345,22 @@ TEST_P(BlankFinalVolume, NeedsAnEquivalencePointAhead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlankFinalVolume,
-    ::testing::Values(NoEquivalence{"BaseAfterTheLastProton", "2", Titrant::StrongBase},
-                      NoEquivalence{"AcidOnTheAcidItself", "0", Titrant::StrongAcid}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BlankFinalVolume,
+                         ::testing::Values(NoEquivalence{"BaseAfterTheLastProton",
+                                                         {row("6.35,10.33", "0.1", "0", "2")},
+                                                         Titrant::StrongBase},
+                                           NoEquivalence{"AcidOnTheAcidItself",
+                                                         {row("6.35,10.33")},
+                                                         Titrant::StrongAcid},
+                                           NoEquivalence{"Water", {}, Titrant::StrongBase}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-struct MainFormFault {
-    const char* name;
-    const char* count;
-    const char* pKa1;
-    const char* reason;
-};
-
-class MainFormFaults : public TitrationRequestTest,
-                       public ::testing::WithParamInterface<MainFormFault> {};
-
-TEST_P(MainFormFaults, AreNamedAsTheMainWindows) {
-    const MainFormFault& c = GetParam();
-    pKas(c.count, {c.pKa1});
-    try {
-        readTitrationRequest(form, main);
-        ADD_FAILURE() << "the request was accepted";
-    } catch (const InputFailure& failure) {
-        EXPECT_FALSE(failure.input().has_value());
-        EXPECT_NE(failure.message().find("main window"), std::string::npos);
-        EXPECT_NE(failure.message().find(c.reason), std::string::npos) << failure.message();
-    }
+TEST(PkaList, ReadsCommaSeparatedValuesAndWritesThemBack) {
+    EXPECT_EQ(parsePkaList(" 2.15, 7.2 ,12.35"), (std::vector<double>{2.15, 7.2, 12.35}));
+    EXPECT_EQ(pkaListText({2.15, 7.2, 12.35}), "2.15, 7.2, 12.35");
+    EXPECT_EQ(parsePkaList(pkaListText({0.1 + 0.2})), (std::vector<double>{0.1 + 0.2}));
+    EXPECT_THROW(parsePkaList(""), Failure);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MainFormFaults,
-    ::testing::Values(MainFormFault{"NoCountChosen", "", "4.76", "choose the number"},
-                      MainFormFault{"PkaNotAFloat", "1 pKa", "abc", "Not a float"},
-                      MainFormFault{"PkaEmpty", "1 pKa", "", "Not a float"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane

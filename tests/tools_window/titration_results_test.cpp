@@ -14,35 +14,54 @@
 namespace corvane {
 namespace {
 
+SampleComponent component(std::string name, std::vector<double> pks) {
+    SampleComponent c;
+    c.name = std::move(name);
+    c.acid.pks = std::move(pks);
+    c.acid.concentration = 0.1;
+    return c;
+}
+
 TEST(CurveCsv, WritesHeaderAndRowsInShortestRoundTripTexts) {
     TitrationResults results;
-    results.request.pks = {4.76};
+    results.request.sample.components = {component("acetic", {4.76})};
     results.curve = {
-        {{0.0, 2.5, 0.125}, {0.25, 0.75}},
-        {{12.5, 4.76, 1e-05}, {0.5, 0.5}},
+        {{0.0, 2.5, 0.125}, {{0.25, 0.75}}},
+        {{12.5, 4.76, 1e-05}, {{0.5, 0.5}}},
         // 0.1 + 0.2 needs all 17 digits to read back as itself.
-        {{25.0, 0.1 + 0.2, -1.5}, {1.0, 0.0}},
+        {{25.0, 0.1 + 0.2, -1.5}, {{1.0, 0.0}}},
     };
     // Shortest texts keep one digit after the point (0.0, 25.0) and switch to the exponent
     // form below 1e-4 (1e-05).
-    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,f0,f1\n"
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acetic A,acetic H1A\n"
                                  "0.0,2.5,0.125,0.25,0.75\n"
                                  "12.5,4.76,1e-05,0.5,0.5\n"
                                  "25.0,0.30000000000000004,-1.5,1.0,0.0\n");
 }
 
+TEST(CurveCsv, NamesEveryComponentsSpecies) {
+    TitrationResults results;
+    results.request.sample.components = {component("", {2.15, 7.20, 12.35}),
+                                         component("acetic", {4.76})};
+    results.curve = {{{1.0, 2.0, 3.0}, {{0.1, 0.2, 0.3, 0.4}, {0.5, 0.5}}}};
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acid 1 A,acid 1 H1A,acid 1 H2A,acid 1 H3A,"
+                                 "acetic A,acetic H1A\n"
+                                 "1.0,2.0,3.0,0.1,0.2,0.3,0.4,0.5,0.5\n");
+}
+
 TEST(CurveCsv, HasOnlyAHeaderForNoRows) {
     TitrationResults results;
-    results.request.pks = {2.15, 7.20, 12.35};
-    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,f0,f1,f2,f3\n");
+    results.request.sample.components = {component("phosphoric", {2.15, 7.20, 12.35})};
+    EXPECT_EQ(curveCsv(results),
+              "V (mL),pH,dpH/dV,phosphoric A,phosphoric H1A,phosphoric H2A,phosphoric H3A\n");
 }
 
 // 25 mL of 0.1 M acetic acid (pKa 4.76) and 0.1 M NaOH, three points: 0, 25 and 50 mL.
 class AceticTitration : public ::testing::Test {
 protected:
     AceticTitration() {
-        request.pks = {4.76};
-        request.setup.sample.acids.push_back({{4.76}, 0, 0.1});
+        request.sample.components = {component("acetic", {4.76})};
+        request.setup.sample = sampleSolution(request.sample);
         request.setup.sampleVolume = 25;
         request.setup.titrantConcentration = 0.1;
         request.finalVolume = 50;
@@ -69,14 +88,20 @@ TEST_F(AceticTitration, MatchesTheTextbookApproximations) {
     EXPECT_NEAR(results.curve[2].point.pH, 12.5229, 0.002);
 
     // Fractions at 0 mL: f0 = Ka / (Ka + h) = 1.7378e-5 / 1.32697e-3 = 0.013096.
-    ASSERT_EQ(results.curve[0].fractions.size(), 2u);
-    EXPECT_NEAR(results.curve[0].fractions[0], 0.013096, 2e-5);
-    EXPECT_NEAR(results.curve[0].fractions[1], 1 - 0.013096, 2e-5);
+    ASSERT_EQ(results.curve[0].fractions.size(), 1u);
+    ASSERT_EQ(results.curve[0].fractions[0].size(), 2u);
+    EXPECT_NEAR(results.curve[0].fractions[0][0], 0.013096, 2e-5);
+    EXPECT_NEAR(results.curve[0].fractions[0][1], 1 - 0.013096, 2e-5);
 
-    // One equivalence point, at 1 x 0.1 x 25 / 0.1 = 25 mL.
-    ASSERT_EQ(results.equivalences.equivalence.size(), 1u);
-    EXPECT_NEAR(results.equivalences.equivalence[0].volume, 25.0, 1e-9);
-    EXPECT_NEAR(results.equivalences.equivalence[0].pH, 8.7295, 0.002);
+    // One stoichiometric point, at 1 x 0.1 x 25 / 0.1 = 25 mL, and the curve's inflection
+    // just before it.
+    const std::vector<EquivalencePoint>& points = results.equivalences.equivalence;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].kind, EquivalenceKind::Inflection);
+    EXPECT_NEAR(points[0].volume, 25.0, 1e-3);
+    EXPECT_EQ(points[1].kind, EquivalenceKind::Stoichiometric);
+    EXPECT_NEAR(points[1].volume, 25.0, 1e-9);
+    EXPECT_NEAR(points[1].pH, 8.7295, 0.002);
 }
 
 TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
@@ -96,7 +121,7 @@ TEST_F(AceticTitration, TableReadsBackToTheCurve) {
     std::istringstream lines(curveCsv(results));
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "V (mL),pH,dpH/dV,f0,f1");
+    EXPECT_EQ(line, "V (mL),pH,dpH/dV,acetic A,acetic H1A");
     for (const CurveRow& row : results.curve) {
         ASSERT_TRUE(std::getline(lines, line));
         std::vector<double> cells;
@@ -109,7 +134,7 @@ TEST_F(AceticTitration, TableReadsBackToTheCurve) {
         }
         // Every number reads back as exactly the value computed.
         EXPECT_EQ(cells, (std::vector<double>{row.point.volume, row.point.pH, row.point.slope,
-                                              row.fractions[0], row.fractions[1]}));
+                                              row.fractions[0][0], row.fractions[0][1]}));
     }
     EXPECT_FALSE(std::getline(lines, line));
 }

@@ -4,8 +4,10 @@
 
 #include "buffer_capacity_chart.h"
 #include "ph_curve_chart.h"
+#include "results_panel.h"
 #include "tools_fixture.h"
 
+#include <QChart>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineSeries>
@@ -13,6 +15,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 #include <algorithm>
+#include <functional>
 
 namespace corvane {
 namespace {
@@ -50,32 +53,36 @@ protected:
     }
 };
 
-TEST_F(Titration, OpensWithItsDefaults) {
+TEST_F(Titration, OpensWithItsDefaultsAndTheMainFormsAcid) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
     TitrationWindow& window = titration();
-    const std::vector<std::pair<TitrationInput, QString>> defaults{
-        {TitrationInput::Charge, "0"},
-        {TitrationInput::Concentration, "0.1"},
-        {TitrationInput::BaseEquivalents, "0"},
-        {TitrationInput::SampleVolume, "25"},
-        {TitrationInput::TitrantConcentration, "0.1"},
-        {TitrationInput::FinalVolume, ""},
-        {TitrationInput::Points, "501"},
-        {TitrationInput::PKw, "14.00"}};
-    for (const auto& [input, text] : defaults) {
-        EXPECT_EQ(window.field(input).text(), text) << inputLabel(input);
-        EXPECT_TRUE(window.fieldNote(input).text().isEmpty());
+    for (TitrationInput input : titrationInputs) {
+        EXPECT_EQ(window.field(input).text().toStdString(), defaultText(input))
+            << inputLabel(input);
+        EXPECT_TRUE(window.fieldNote(input).isEmpty());
     }
     // Units in the labels.
-    EXPECT_NE(inputLabel(TitrationInput::Concentration).find("(mol/L)"), std::string::npos);
+    EXPECT_NE(inputLabel(TitrationInput::StrongAcid).find("(mol/L)"), std::string::npos);
     EXPECT_NE(inputLabel(TitrationInput::SampleVolume).find("(mL)"), std::string::npos);
     EXPECT_NE(inputLabel(TitrationInput::FinalVolume).find("(mL)"), std::string::npos);
+    EXPECT_NE(inputLabel(ComponentInput::Concentration).find("(mol/L)"), std::string::npos);
     EXPECT_EQ(window.titrantChoice().currentText(), "Strong base (NaOH)");
     EXPECT_EQ(window.activityChoice().currentText(), "None (ideal)");
     EXPECT_FALSE(window.slopeChoice().isChecked());
     EXPECT_FALSE(window.saveButton().isEnabled());
     EXPECT_FALSE(window.copyButton().isEnabled());
     EXPECT_FALSE(window.results().has_value());
+    EXPECT_FALSE(window.isOutOfDate());
     EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
+    // The main form's acid is the first row, typed values of charge 0.
+    EXPECT_EQ(rowTexts(window, 0), (QStringList{"typed", "4.76", "0", "0.1", "0"}));
+    EXPECT_EQ(window.samplePanel().componentCount(), 1u);
+}
+
+TEST_F(Titration, OpensWithNoRowWhenTheMainFormHasNoAcid) {
+    TitrationWindow& window = titration();
+    EXPECT_EQ(window.samplePanel().componentCount(), 0u);
+    EXPECT_TRUE(errors.text().empty()) << errors.text();
 }
 
 TEST_F(Titration, AceticAcidReachesEquivalenceAt25MillilitresNearPh873) {
@@ -83,24 +90,23 @@ TEST_F(Titration, AceticAcidReachesEquivalenceAt25MillilitresNearPh873) {
     TitrationWindow& window = titration();
     ASSERT_TRUE(calculate(window)) << errors.text();
 
-    EXPECT_EQ(window.pkasUsed().text(), "pKa values used (main window): 4.76");
     // 0.1 M acetic acid: h = (-Ka + sqrt(Ka^2 + 4 Ka C)) / 2 = 1.3096e-3 (Ka = 1.7378e-5),
     // pH 2.88; acetate f0 = Ka / (Ka + h) = 0.013096.
     EXPECT_EQ(window.sampleSummary().text(), "Sample pH 2.88");
-    EXPECT_EQ(tableRow(window.speciesTable(), 0).mid(0, 2), (QStringList{"H1A", "0"}));
-    EXPECT_EQ(tableRow(window.speciesTable(), 1).value(0), "A");
-    EXPECT_EQ(tableRow(window.speciesTable(), 1).value(1), "-1");
+    EXPECT_EQ(tableRow(window.speciesTable(), 0).mid(0, 3), (QStringList{"acid 1", "H1A", "0"}));
+    EXPECT_EQ(tableRow(window.speciesTable(), 1).mid(0, 3), (QStringList{"acid 1", "A", "-1"}));
     // Shown to four significant digits: 0.0131.
-    EXPECT_NEAR(tableRow(window.speciesTable(), 1).value(3).toDouble(), 0.013096, 1e-5);
+    EXPECT_NEAR(tableRow(window.speciesTable(), 1).value(4).toDouble(), 0.013096, 1e-5);
+    EXPECT_EQ(tableRow(window.speciesTable(), 2).mid(0, 2), (QStringList{"water", "H+"}));
 
     // V_eq = 1 x 0.1 x 25 / 0.1 = 25 mL; 0.05 M acetate there: [OH-] = sqrt(Kw/Ka 0.05)
     // = 5.364e-6, pH 8.7295. Half-way, at 12.5 mL, pH = pKa = 4.76.
     QTableWidget& points = window.equivalenceTable();
     ASSERT_EQ(points.rowCount(),
               1 + static_cast<int>(window.results()->equivalences.halfEquivalence.size()));
-    EXPECT_EQ(tableRow(points, 0), (QStringList{"Equivalence 1", "25.000", "8.73"}));
+    EXPECT_EQ(tableRow(points, 0), (QStringList{"Equivalence 1", "25", "8.73"}));
     if (points.rowCount() > 1) {
-        EXPECT_EQ(tableRow(points, 1).value(1), "12.500");
+        EXPECT_EQ(tableRow(points, 1).value(1), "12.5");
         EXPECT_EQ(tableRow(points, 1).value(2), "4.76");
     }
 
@@ -151,7 +157,7 @@ TEST_F(Titration, PhosphoricAcidShowsTwoEquivalencePoints) {
     enterPkas(QStringLiteral("3 pKas"),
               {QStringLiteral("2.15"), QStringLiteral("7.20"), QStringLiteral("12.35")});
     TitrationWindow& window = titration();
-    type(window.field(TitrationInput::Concentration), QStringLiteral("0.05"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.05"));
     ASSERT_TRUE(calculate(window)) << errors.text();
 
     // 25 mL of 0.05 M H3PO4, 0.1 M NaOH: V_eq = k x 0.05 x 25 / 0.1 = 12.5, 25, 37.5 mL.
@@ -159,11 +165,11 @@ TEST_F(Titration, PhosphoricAcidShowsTwoEquivalencePoints) {
     // At 25 mL, 0.025 M Na2HPO4: h = sqrt((K2 K3 C + K2 Kw) / (K2 + C)) = 2.31e-10, pH 9.64.
     QTableWidget& points = window.equivalenceTable();
     ASSERT_GE(points.rowCount(), 3);
-    EXPECT_EQ(tableRow(points, 0).mid(0, 2), (QStringList{"Equivalence 1", "12.500"}));
+    EXPECT_EQ(tableRow(points, 0).mid(0, 2), (QStringList{"Equivalence 1", "12.5"}));
     EXPECT_NEAR(tableRow(points, 0).value(2).toDouble(), 4.72, 0.011);
-    EXPECT_EQ(tableRow(points, 1).mid(0, 2), (QStringList{"Equivalence 2", "25.000"}));
+    EXPECT_EQ(tableRow(points, 1).mid(0, 2), (QStringList{"Equivalence 2", "25"}));
     EXPECT_NEAR(tableRow(points, 1).value(2).toDouble(), 9.64, 0.011);
-    EXPECT_EQ(tableRow(points, 2).mid(0, 2), (QStringList{"Equivalence 3", "37.500"}));
+    EXPECT_EQ(tableRow(points, 2).mid(0, 2), (QStringList{"Equivalence 3", "37.5"}));
 
     // Visible as jumps: dpH/dV peaks at 12.5 and 25 mL, far above the buffer regions
     // half-way between (6.25, 18.75 and 31.25 mL, where pH = pKa and the curve is flattest).
@@ -181,7 +187,7 @@ TEST_F(Titration, DaviesLowersThePhOfSodiumAcetate) {
     enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
     TitrationWindow& window = titration();
     // 0.1 M acetic acid with one equivalent of base: 0.1 M sodium acetate.
-    type(window.field(TitrationInput::BaseEquivalents), QStringLiteral("1"));
+    editCell(window, 0, ComponentInput::BaseEquivalents, QStringLiteral("1"));
     type(window.field(TitrationInput::FinalVolume), QStringLiteral("10"));
     ASSERT_TRUE(calculate(window)) << errors.text();
     // Ideal: [OH-] = sqrt(Kw/Ka C) (the acid formed, [HA] = [OH-], is tiny): pOH = (9.24 + 1)/2,
@@ -198,6 +204,56 @@ TEST_F(Titration, DaviesLowersThePhOfSodiumAcetate) {
     EXPECT_EQ(window.phChart().phSeries().count(), 501);
 }
 
+// HCl and acetic acid, 0.05 M each in 25 mL, with 0.1 M NaOH: the HCl takes
+// 0.05 x 25 / 0.1 = 12.5 mL, the acetic acid another 12.5 mL, 25 mL in all.
+TEST_F(Titration, HydrochloricAndAceticAcidsTitrateOneAfterTheOther) {
+    TitrationWindow& window = titration();
+    SamplePanel& sample = window.samplePanel();
+    sample.addFromLibrary(*findAcid("acetic"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.05"));
+    type(sample.field(TitrationInput::StrongAcid), QStringLiteral("0.05"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+
+    // The curve runs to 1.5 x 25 = 37.5 mL.
+    EXPECT_EQ(window.results()->curve.back().point.volume, 37.5);
+    // At the start the HCl sets the pH: [H+] = 0.05 + the acetic acid's tiny share
+    // (Ka C / h = 1.7378e-5 x 0.05 / 0.05 = 1.7e-5): pH = -log10(0.050017) = 1.3009.
+    EXPECT_NEAR(window.results()->sample.pH, 1.3009, 5e-4);
+    // Half-way through the acetic acid, at 18.75 mL, pH = pKa (acetate = acetic acid, both
+    // 0.025 x 25 / 43.75 M): 4.76, give or take the [H+] the balance adds (below 0.01).
+    const auto& curve = window.results()->curve;
+    const auto atHalf = std::find_if(curve.begin(), curve.end(),
+                                     [](const CurveRow& row) { return row.point.volume >= 18.75; });
+    ASSERT_NE(atHalf, curve.end());
+    EXPECT_NEAR(atHalf->point.pH, 4.76, 0.01);
+    // At 25 mL, 0.025 M acetate in 50 mL: [OH-] = sqrt(Kw / Ka x 0.025) = 3.793e-6, pH 8.579.
+    // A curve to 50 mL in 501 points has 25 mL as its 251st volume.
+    type(window.field(TitrationInput::FinalVolume), QStringLiteral("50"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    const CurveRow& atEnd = window.results()->curve[250];
+    ASSERT_EQ(atEnd.point.volume, 25.0);
+    EXPECT_NEAR(atEnd.point.pH, 8.579, 0.003);
+    // The species table names the component by its library name.
+    EXPECT_EQ(tableRow(window.speciesTable(), 0).value(0), "acetic");
+}
+
+// Sodium acetate 0.1 M + acetic acid 0.05 M: Henderson-Hasselbalch gives
+// pH = 4.76 + log10(0.1 / 0.05) = 5.0610. The charge balance corrects it by [H+]: with
+// h = 8.69e-6, [A-] = 0.1 + h and [HA] = 0.05 - h, pH = 4.76 + log10(0.100009/0.049991)
+// = 5.0611.
+TEST_F(Titration, AnAcetateBufferFromSodiumAcetateAndAceticAcid) {
+    TitrationWindow& window = titration();
+    SamplePanel& sample = window.samplePanel();
+    sample.addFromLibrary(*findAcid("acetic"));
+    editCell(window, 0, ComponentInput::BaseEquivalents, QStringLiteral("1"));
+    sample.addFromLibrary(*findAcid("acetic"));
+    editCell(window, 1, ComponentInput::Concentration, QStringLiteral("0.05"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_NEAR(window.results()->sample.pH, 5.0611, 2e-4);
+    EXPECT_EQ(tableRow(window.speciesTable(), 0).value(0), "acetic 1");
+    EXPECT_EQ(tableRow(window.speciesTable(), 2).value(0), "acetic 2");
+}
+
 struct ChargedSample {
     const char* name;
     const char* acid; // from the library
@@ -207,15 +263,16 @@ struct ChargedSample {
 
 class ChargedSamples : public Titration, public ::testing::WithParamInterface<ChargedSample> {};
 
-// The library's charge reaches the window, and 0 equivalents is the fully protonated form
-// itself: NH4+ as NH4Cl, H2Gly+ as glycine hydrochloride.
+// The library's charge reaches the window's row with the name, and 0 equivalents is the
+// fully protonated form as its salt: NH4+ as NH4Cl, H2Gly+ as glycine hydrochloride.
 TEST_P(ChargedSamples, StartFromTheFullyProtonatedForm) {
     const LibraryAcid* acid = findAcid(GetParam().acid);
     ASSERT_NE(acid, nullptr);
     tools.chooseAcid(*acid);
     TitrationWindow& window = titration();
-    EXPECT_EQ(window.field(TitrationInput::Charge).text(), "1");
-    type(window.field(TitrationInput::BaseEquivalents), QString::fromUtf8(GetParam().equivalents));
+    EXPECT_EQ(rowTexts(window, 0).mid(0, 3),
+              (QStringList{GetParam().acid, QString::fromStdString(pkaListText(acid->pks)), "1"}));
+    editCell(window, 0, ComponentInput::BaseEquivalents, QString::fromUtf8(GetParam().equivalents));
     type(window.field(TitrationInput::FinalVolume), QStringLiteral("50"));
     ASSERT_TRUE(calculate(window)) << errors.text();
     EXPECT_NEAR(window.results()->sample.pH, GetParam().pH, 0.002);
@@ -226,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 0.1 M NH4Cl, Ka = 10^-9.25: h = sqrt(Ka C), pH = (9.25 + 1) / 2 = 5.125.
         ChargedSample{"AmmoniumChloride", "ammonium", "0", 5.125},
+        // 0.1 M NH3, Kb = 10^-4.75 = 1.7783e-5: [OH-] = (-Kb + sqrt(Kb^2 + 4 Kb C)) / 2
+        // = 1.3246e-3, pOH 2.8779, pH 11.1221.
+        ChargedSample{"Ammonia", "ammonium", "1", 11.1221},
         // 0.1 M H2Gly+ Cl-, the first proton only (K1 = 10^-2.34 = 4.571e-3):
         // h = (-K1 + sqrt(K1^2 + 4 K1 C)) / 2 = 0.019214, pH 1.7164.
         ChargedSample{"GlycineHydrochloride", "glycine", "0", 1.7164},
@@ -233,16 +293,87 @@ INSTANTIATE_TEST_SUITE_P(
         ChargedSample{"GlycineZwitterion", "glycine", "1", 5.9796}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The fault once found: EDTA from the library, then "1 pKa", 4.76 typed in the main form.
+// The window titrated "acetic acid" as a dication (pH 3.15); typed values start from charge 0,
+// and a row says which substance it holds.
+TEST_F(Titration, ALibraryChargeDoesNotOutliveItsPkaValues) {
+    tools.chooseAcid(*findAcid("edta"));
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    EXPECT_EQ(rowTexts(window, 0).mid(0, 3), (QStringList{"typed", "4.76", "0"}));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    // 0.1 M acetic acid: pH 2.88 (see above), not 3.15.
+    EXPECT_EQ(window.sampleSummary().text(), "Sample pH 2.88");
+
+    // A library row whose pKa values are edited becomes typed values of charge 0.
+    window.samplePanel().addFromLibrary(*findAcid("edta"));
+    EXPECT_EQ(rowTexts(window, 1).value(0), "edta");
+    EXPECT_EQ(rowTexts(window, 1).value(2), "2");
+    editCell(window, 1, ComponentInput::Pkas, QStringLiteral("4.76"));
+    EXPECT_EQ(rowTexts(window, 1).mid(0, 3), (QStringList{"typed", "4.76", "0"}));
+    // Other edits leave a library row what it is.
+    window.samplePanel().addFromLibrary(*findAcid("ammonium"));
+    editCell(window, 2, ComponentInput::Concentration, QStringLiteral("0.2"));
+    EXPECT_EQ(rowTexts(window, 2).mid(0, 3), (QStringList{"ammonium", "9.25", "1"}));
+}
+
+TEST_F(Titration, TheComponentListAddsRemovesAndReordersRows) {
+    TitrationWindow& window = titration();
+    SamplePanel& sample = window.samplePanel();
+    EXPECT_FALSE(sample.removeButton().isEnabled());
+
+    // From the library, searched as in the library dialog.
+    click(&sample.libraryButton());
+    ASSERT_NE(sample.libraryDialog(), nullptr);
+    QTest::keyClicks(&sample.libraryDialog()->searchField(), QStringLiteral("H3PO4"));
+    QTest::keyClick(&sample.libraryDialog()->searchField(), Qt::Key_Return);
+    EXPECT_EQ(rowTexts(window, 0),
+              (QStringList{"phosphoric", "2.15, 7.2, 12.35", "0", "0.1", "0"}));
+
+    // Typed: a blank row whose pKa values the user types.
+    click(&sample.typedButton());
+    EXPECT_EQ(rowTexts(window, 1), (QStringList{"typed", "", "0", "0.1", "0"}));
+    editCell(window, 1, ComponentInput::Pkas, QStringLiteral("4.76"));
+
+    // From the main window.
+    enterPkas(QStringLiteral("2 pKas"), {QStringLiteral("6.35"), QStringLiteral("10.33")});
+    click(&sample.mainWindowButton());
+    EXPECT_EQ(rowTexts(window, 2).mid(0, 2), (QStringList{"typed", "6.35, 10.33"}));
+    ASSERT_EQ(sample.componentCount(), 3u);
+
+    // Up moves the current (last) row above the typed one; Down moves it back.
+    click(&sample.upButton());
+    EXPECT_EQ(rowTexts(window, 1).value(1), "6.35, 10.33");
+    EXPECT_EQ(rowTexts(window, 2).value(1), "4.76");
+    EXPECT_EQ(sample.table().currentRow(), 1);
+    click(&sample.upButton());
+    EXPECT_EQ(rowTexts(window, 0).value(1), "6.35, 10.33");
+    EXPECT_FALSE(sample.upButton().isEnabled());
+    click(&sample.downButton());
+    EXPECT_EQ(rowTexts(window, 0).value(0), "phosphoric");
+
+    // Remove takes the current row away.
+    sample.table().setCurrentCell(0, 1);
+    click(&sample.removeButton());
+    ASSERT_EQ(sample.componentCount(), 2u);
+    EXPECT_EQ(rowTexts(window, 0).value(1), "6.35, 10.33");
+    EXPECT_EQ(rowTexts(window, 1).value(1), "4.76");
+
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_EQ(window.results()->request.sample.components.size(), 2u);
+    EXPECT_EQ(window.results()->curve.front().fractions.size(), 2u);
+}
+
 struct BadField {
     const char* name;
     TitrationInput input;
     const char* text;
-    const char* note; // part of what the window says beside the field
+    const char* note; // part of what the window says about the field
 };
 
 class BadFields : public Titration, public ::testing::WithParamInterface<BadField> {};
 
-TEST_P(BadFields, AreNamedBesideTheFieldAndKeepEarlierResults) {
+TEST_P(BadFields, AreNamedUnderTheInputsAndKeepEarlierResults) {
     const BadField& c = GetParam();
     enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
     TitrationWindow& window = titration();
@@ -254,39 +385,81 @@ TEST_P(BadFields, AreNamedBesideTheFieldAndKeepEarlierResults) {
     type(window.field(c.input), QString::fromUtf8(c.text));
     EXPECT_FALSE(calculate(window));
 
-    const QString note = window.fieldNote(c.input).text();
+    const QString note = window.fieldNote(c.input);
     EXPECT_TRUE(note.startsWith(QString::fromUtf8(inputLabel(c.input).data())))
         << note.toStdString();
     EXPECT_TRUE(note.contains(QString::fromUtf8(c.note))) << note.toStdString();
+    EXPECT_EQ(window.notes().text(), note);
     EXPECT_TRUE(window.status().startsWith("Not calculated: ")) << window.status().toStdString();
     EXPECT_EQ(errors.text().rfind("value error: " + note.toStdString(), 0), 0u) << errors.text();
     // Nothing drawn half-way: the chart, the tables and the saved table are the last ones.
     EXPECT_EQ(window.phChart().phSeries().points(), curve);
     EXPECT_EQ(window.sampleSummary().text(), summary);
     EXPECT_EQ(window.results()->curve.size(), 501u);
+    EXPECT_TRUE(window.isOutOfDate());
 
     // Put right, the note goes and the new request is drawn.
     type(window.field(c.input), QString::fromUtf8(defaultText(c.input).data()));
     ASSERT_TRUE(calculate(window)) << errors.text();
-    EXPECT_TRUE(window.fieldNote(c.input).text().isEmpty());
+    EXPECT_TRUE(window.fieldNote(c.input).isEmpty());
+    EXPECT_TRUE(window.notes().text().isEmpty());
     EXPECT_EQ(window.phChart().phSeries().count(), c.input == TitrationInput::Points ? 501 : 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, BadFields,
     ::testing::Values(
-        BadField{"ConcentrationText", TitrationInput::Concentration, "0.1 M", "is not a number"},
-        BadField{"ConcentrationZero", TitrationInput::Concentration, "0", "greater than zero"},
-        BadField{"ConcentrationNegative", TitrationInput::Concentration, "-0.1",
-                 "greater than zero"},
+        BadField{"StrongAcidText", TitrationInput::StrongAcid, "0.1 M", "is not a number"},
+        BadField{"StrongBaseNegative", TitrationInput::StrongBase, "-0.1", "must not be negative"},
         BadField{"SampleVolumeZero", TitrationInput::SampleVolume, "0", "greater than zero"},
         BadField{"SampleVolumeText", TitrationInput::SampleVolume, "abc", "is not a number"},
         BadField{"TitrantZero", TitrationInput::TitrantConcentration, "0", "greater than zero"},
         BadField{"FinalVolumeNegative", TitrationInput::FinalVolume, "-5", "greater than zero"},
-        BadField{"ChargeText", TitrationInput::Charge, "one", "is not a number"},
-        BadField{"EquivalentsBeyond", TitrationInput::BaseEquivalents, "2", "from 0 to 1"},
         BadField{"PointsOne", TitrationInput::Points, "1", "whole number"},
         BadField{"PkwText", TitrationInput::PKw, "x", "is not a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadRow {
+    const char* name;
+    ComponentInput input;
+    const char* text;
+    const char* note;
+};
+
+class BadRows : public Titration, public ::testing::WithParamInterface<BadRow> {};
+
+// A row with no pKa values or a zero concentration says so instead of drawing a meaningless
+// curve; the cell at fault is marked and the earlier results stay.
+TEST_P(BadRows, AreNamedWithTheirCellAndKeepEarlierResults) {
+    const BadRow& c = GetParam();
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    window.samplePanel().addTypedRow();
+    editCell(window, 1, ComponentInput::Pkas, QStringLiteral("9.25"));
+    editCell(window, 1, c.input, QString::fromUtf8(c.text));
+    EXPECT_FALSE(calculate(window));
+
+    const QString note = window.cellNote({1, c.input});
+    EXPECT_TRUE(note.startsWith("Component 2, ")) << note.toStdString();
+    EXPECT_TRUE(note.contains(QString::fromUtf8(c.note))) << note.toStdString();
+    QTableWidgetItem* cell = window.samplePanel().table().item(1, 1 + static_cast<int>(c.input));
+    EXPECT_EQ(window.samplePanel().table().currentItem(), cell);
+    EXPECT_NE(cell->background(), QBrush());
+    EXPECT_EQ(window.results()->request.sample.components.size(), 1u);
+
+    window.samplePanel().removeCurrent();
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_TRUE(window.notes().text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadRows,
+    ::testing::Values(
+        BadRow{"NoPkas", ComponentInput::Pkas, "", "has no pKa values"},
+        BadRow{"ZeroConcentration", ComponentInput::Concentration, "0", "greater than zero"},
+        BadRow{"ChargeText", ComponentInput::Charge, "one", "is not a number"},
+        BadRow{"EquivalentsBeyond", ComponentInput::BaseEquivalents, "2", "from 0 to 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MainFormCase {
@@ -299,20 +472,13 @@ struct MainFormCase {
 class MainFormFaults : public Titration, public ::testing::WithParamInterface<MainFormCase> {};
 
 TEST_P(MainFormFaults, AreNamedInTheStatusLine) {
-    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
     TitrationWindow& window = titration();
-    ASSERT_TRUE(calculate(window)) << errors.text();
-    const QString used = window.pkasUsed().text();
-
     enterPkas(QString::fromUtf8(GetParam().count), {QString::fromUtf8(GetParam().pKa1)});
-    EXPECT_FALSE(calculate(window));
-    EXPECT_TRUE(window.status().contains(GetParam().status)) << window.status().toStdString();
-    for (TitrationInput input : titrationInputs) {
-        EXPECT_TRUE(window.fieldNote(input).text().isEmpty());
-    }
+    errors.clear();
+    click(&window.samplePanel().mainWindowButton());
     EXPECT_EQ(errors.text().rfind("value error: main window", 0), 0u) << errors.text();
-    EXPECT_EQ(window.pkasUsed().text(), used);
-    EXPECT_EQ(window.phChart().phSeries().count(), 501);
+    EXPECT_TRUE(errors.text().find(GetParam().status) != std::string::npos) << errors.text();
+    EXPECT_EQ(window.samplePanel().componentCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,6 +486,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MainFormCase{"NotAFloat", "1 pKa", "4,76", "Not a float"},
                       MainFormCase{"NoCount", "", "4.76", "choose the number of pKa values"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Results that no longer match the inputs say so until the next calculation.
+TEST_F(Titration, ResultsAreMarkedOutOfDateOnceAnInputChanges) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_FALSE(window.isOutOfDate());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"titrant", [&] { choose(window.titrantChoice(), QStringLiteral("Strong acid (HCl)")); }},
+        {"activity", [&] { choose(window.activityChoice(), QStringLiteral("Davies")); }},
+        {"field", [&] { type(window.field(TitrationInput::SampleVolume), QStringLiteral("20")); }},
+        {"cell", [&] { editCell(window, 0, ComponentInput::Concentration, "0.2"); }},
+        {"library pick", [&] { window.samplePanel().addFromLibrary(*findAcid("acetic")); }},
+        {"removal", [&] { window.samplePanel().removeCurrent(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        type(window.field(TitrationInput::FinalVolume), QStringLiteral("30"));
+        ASSERT_TRUE(calculate(window)) << name << errors.text();
+        EXPECT_FALSE(window.isOutOfDate()) << name;
+        EXPECT_FALSE(window.phChart().chart().title().contains("out of date")) << name;
+        change();
+        EXPECT_TRUE(window.isOutOfDate()) << name;
+        EXPECT_TRUE(window.resultsPanel().outOfDateBanner().isVisibleTo(&window)) << name;
+        EXPECT_TRUE(window.phChart().chart().title().contains("(out of date)")) << name;
+        EXPECT_TRUE(window.status().startsWith("Out of date")) << name;
+    }
+}
 
 } // namespace
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "captured_errors.h"
 #include "dialogs.h"
 #include "grafica_app.h"
+#include "sample_panel.h"
 #include "titration_window.h"
 #include "tool_windows.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +57,26 @@ protected:
         for (const QString& text : texts) {
             type(*app.Entrada[k++], text);
         }
+    }
+
+    // The texts of a component row: name, pKa values, charge, concentration, equivalents.
+    static QStringList rowTexts(TitrationWindow& window, int row) {
+        QStringList cells;
+        QTableWidget& table = window.samplePanel().table();
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem* item = table.item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        return cells;
+    }
+
+    // Types into a cell of the component list as its editor would leave it.
+    static void editCell(TitrationWindow& window, int row, ComponentInput input,
+                         const QString& text) {
+        QTableWidget& table = window.samplePanel().table();
+        QTableWidgetItem* item = table.item(row, 1 + static_cast<int>(input));
+        ASSERT_NE(item, nullptr);
+        item->setText(text);
     }
 
     TitrationWindow& titration() {

@@ -94,7 +94,9 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     }
     QList<QPointF> marks;
     for (const EquivalencePoint& point : results.equivalences.equivalence) {
-        appendIfFinite(marks, point.volume, point.pH);
+        if (point.kind == EquivalenceKind::Stoichiometric) {
+            appendIfFinite(marks, point.volume, point.pH);
+        }
     }
     ph_->replace(phPoints);
     slope_->replace(slopePoints);

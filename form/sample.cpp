@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sample.h"
+
+namespace corvane {
+
+double SampleComponent::maxEquivalents() const {
+    return static_cast<double>(acid.protonCount()) * acidUnits;
+}
+
+Solution sampleSolution(const Sample& sample) {
+    Solution solution;
+    solution.strongAcid = sample.strongAcid;
+    solution.strongBase = sample.strongBase;
+    solution.pKw = sample.pKw;
+    solution.activity = sample.activity;
+    for (const SampleComponent& component : sample.components) {
+        AcidComponent acid = component.acid;
+        acid.concentration = component.acid.concentration * component.acidUnits;
+        // Sodium for the protons given away and for an anionic acid form, chloride for a
+        // cationic one: whatever makes the substance neutral.
+        const double counterIons =
+            (component.baseEquivalents - component.acid.charge * component.acidUnits) *
+            component.acid.concentration;
+        if (counterIons > 0) {
+            solution.strongBase += counterIons;
+        } else if (counterIons < 0) {
+            solution.strongAcid -= counterIons;
+        }
+        solution.acids.push_back(std::move(acid));
+    }
+    return solution;
+}
+
+std::string componentName(const Sample& sample, std::size_t index) {
+    const std::string& name = sample.components.at(index).name;
+    const std::string number = std::to_string(index + 1);
+    if (name.empty()) {
+        return "acid " + number;
+    }
+    // The same substance twice (two rows of acetic acid) still needs two names.
+    std::size_t same = 0;
+    for (const SampleComponent& other : sample.components) {
+        same += other.name == name ? 1 : 0;
+    }
+    return same > 1 ? name + " " + number : name;
+}
+
+} // namespace corvane

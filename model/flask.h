@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The flask of a titration as a function of the titrant volume V. Every concentration c of
+// the flask mixes the sample's value s and the titrant's value t:
+//
+//   c(V) = (s V0 + t V) / (V0 + V),
+//
+// so every derivative of the composition has one form for every concentration:
+//
+//   dc/dV = (t - c) / (V0 + V),   d2c/dV2 = -2 (dc/dV) / (V0 + V),
+//   dc/dV0 = (s - c) / (V0 + V),  dc/ds = V0 / (V0 + V),   dc/dt = V / (V0 + V).
+//
+// The titrant is a list of concentrations like the sample's (today a strong base or acid
+// alone), so a titrant that holds acids of its own changes only titrantConcentrations.
+
+#include "titration.h"
+
+#include <vector>
+
+namespace corvane {
+
+// Every concentration of a solution, mol/L, in the order of Solution::acids.
+struct Concentrations {
+    std::vector<double> acids;
+    double strongBase = 0;
+    double strongAcid = 0;
+};
+
+Concentrations sampleConcentrations(const TitrationSetup& setup);
+Concentrations titrantConcentrations(const TitrationSetup& setup);
+
+// The flask after `volume` mL; the setup and the volume must have passed their checks.
+Solution flaskAt(const TitrationSetup& setup, double volume);
+
+struct FlaskRates {
+    double totalVolume = 0;        // V0 + V, mL
+    Concentrations byVolume;       // dc/dV, mol/L per mL
+    Concentrations bySampleVolume; // dc/dV0, mol/L per mL
+    double sampleShare = 0;        // dc/ds, the same for every concentration
+    double titrantShare = 0;       // dc/dt, the same for every concentration
+};
+
+// How the flask's concentrations move at `volume`; inputs as for flaskAt.
+FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume);
+
+} // namespace corvane

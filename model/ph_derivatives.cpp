@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ph_derivatives.h"
+
+#include "davies.h"
+#include "failure.h"
+#include "flask.h"
+#include "number_text.h"
+#include "ph_root.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace corvane {
+
+namespace {
+
+// Davies: L(I) = -A (sqrt(I) / (1 + sqrt(I)) - 0.3 I), so
+// dL/dI = -A (1 / (2 sqrt(I) (1 + sqrt(I))^2) - 0.3).
+double daviesSlope(double ionicStrength) {
+    const double root = std::sqrt(ionicStrength);
+    return -daviesA * (1 / (2 * root * (1 + root) * (1 + root)) - 0.3);
+}
+
+void checkVolume(double volume) {
+    if (!std::isfinite(volume) || volume < 0) {
+        throw Failure(FailureKind::Value, "the titrant volume, " + shortestText(volume) +
+                                              " mL, is not a volume of 0 or more");
+    }
+}
+
+// dF and dI for one quantity's change.
+struct Differential {
+    double balance = 0;
+    double strength = 0;
+};
+
+Differential throughConcentrations(const BalancePartials& p, const Concentrations& change) {
+    Differential d;
+    for (std::size_t i = 0; i < p.acids.size(); ++i) {
+        d.balance += p.acids[i].balance * change.acids[i];
+        d.strength += p.acids[i].strength * change.acids[i];
+    }
+    d.balance += change.strongBase - change.strongAcid;
+    d.strength += (change.strongBase + change.strongAcid) / 2;
+    return d;
+}
+
+Concentrations only(std::size_t acids, double Concentrations::*strong, double share) {
+    Concentrations change;
+    change.acids.assign(acids, 0.0);
+    change.*strong = share;
+    return change;
+}
+
+void checkParameter(const Solution& sample, const SolutionParameter& parameter) {
+    const bool namesAcid =
+        parameter.kind == ParameterKind::Pka || parameter.kind == ParameterKind::AcidConcentration;
+    if (namesAcid && parameter.acid >= sample.acids.size()) {
+        throw Failure(FailureKind::Index, "acid " + std::to_string(parameter.acid + 1) +
+                                              " was asked for; the sample has " +
+                                              std::to_string(sample.acids.size()));
+    }
+    if (parameter.kind == ParameterKind::Pka &&
+        parameter.pka >= sample.acids[parameter.acid].protonCount()) {
+        throw Failure(FailureKind::Index,
+                      "pKa" + std::to_string(parameter.pka + 1) + " of acid " +
+                          std::to_string(parameter.acid + 1) + " was asked for; it has " +
+                          std::to_string(sample.acids[parameter.acid].protonCount()));
+    }
+}
+
+Differential differentialOf(const TitrationSetup& setup, const BalancePartials& p,
+                            const FlaskRates& rates, const SolutionParameter& parameter) {
+    const std::size_t acids = setup.sample.acids.size();
+    switch (parameter.kind) {
+    case ParameterKind::TitrantVolume:
+        return throughConcentrations(p, rates.byVolume);
+    case ParameterKind::SampleVolume:
+        return throughConcentrations(p, rates.bySampleVolume);
+    case ParameterKind::TitrantConcentration:
+        return throughConcentrations(p, only(acids,
+                                             setup.titrant == Titrant::StrongBase
+                                                 ? &Concentrations::strongBase
+                                                 : &Concentrations::strongAcid,
+                                             rates.titrantShare));
+    case ParameterKind::StrongBase:
+        return throughConcentrations(p,
+                                     only(acids, &Concentrations::strongBase, rates.sampleShare));
+    case ParameterKind::StrongAcid:
+        return throughConcentrations(p,
+                                     only(acids, &Concentrations::strongAcid, rates.sampleShare));
+    case ParameterKind::AcidConcentration: {
+        Concentrations change;
+        change.acids.assign(acids, 0.0);
+        change.acids[parameter.acid] = rates.sampleShare;
+        return throughConcentrations(p, change);
+    }
+    case ParameterKind::Pka:
+        return {p.acids[parameter.acid].balanceByPka[parameter.pka],
+                p.acids[parameter.acid].strengthByPka[parameter.pka]};
+    case ParameterKind::PKw:
+        return {p.balanceByPkw, p.strengthByPkw};
+    }
+    return {};
+}
+
+// The pH's differential for (dF, dI) of a quantity: ideal, -dF / F_pH; under Davies the
+// system  F_pH dpH + F_L L' dI = -dF,  -I_pH dpH + (1 - I_L L') dI = dI_theta.
+class PhResponse {
+public:
+    PhResponse(const BalancePartials& p, const Solution& flask, double ionicStrength)
+        : p_(p), davies_(flask.activity == ActivityModel::Davies) {
+        if (davies_) {
+            const double slope = daviesSlope(ionicStrength);
+            coupling_ = p.balanceByLogGamma * slope;
+            strengthSelf_ = 1 - p.strengthByLogGamma * slope;
+            determinant_ = p.balanceByPh * strengthSelf_ + coupling_ * p.strengthByPh;
+        }
+    }
+
+    double operator()(const Differential& d) const {
+        if (!davies_) {
+            return -d.balance / p_.balanceByPh;
+        }
+        return (-d.balance * strengthSelf_ - coupling_ * d.strength) / determinant_;
+    }
+
+private:
+    const BalancePartials& p_;
+    bool davies_;
+    double coupling_ = 0;
+    double strengthSelf_ = 1;
+    double determinant_ = 1;
+};
+
+} // namespace
+
+TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
+    : setup_((checkTitration(setup), setup)), balance_(setup.sample), guess_(setup.sample.pKw / 2) {
+}
+
+SolvedState TitrationDerivatives::solve(double volume, Solution& flask) {
+    checkVolume(volume);
+    flask = flaskAt(setup_, volume);
+    SolvedState state;
+    state.fractions.resize(flask.acids.size());
+    if (flask.activity == ActivityModel::Ideal) {
+        balance_.setConcentrations(flask);
+        state.pH = solvePh(balance_, guess_, firstStep_).pH;
+        guess_ = state.pH;
+        firstStep_ = 0.25;
+        state.hydrogen = balance_.hydrogen(state.pH);
+        state.hydroxide = balance_.hydroxide(state.pH);
+        for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+            const std::span<const double> alpha = balance_.fractions(i, state.pH);
+            state.fractions[i].assign(alpha.begin(), alpha.end());
+        }
+        return state;
+    }
+    Equilibrium equilibrium = equilibrate(flask);
+    state.pH = equilibrium.pH;
+    state.hydrogen = equilibrium.hydrogen;
+    state.hydroxide = equilibrium.hydroxide;
+    state.ionicStrength = equilibrium.ionicStrength;
+    state.logGammaOne = daviesLogGamma(1, equilibrium.ionicStrength);
+    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+        state.fractions[i] = std::move(equilibrium.components[i].fractions);
+    }
+    return state;
+}
+
+PhSlope TitrationDerivatives::slopeAt(double volume) {
+    Solution flask;
+    const SolvedState state = solve(volume, flask);
+    const BalancePartials p = balancePartials(flask, state);
+    const FlaskRates rates = flaskRatesAt(setup_, volume);
+    const Differential byVolume = throughConcentrations(p, rates.byVolume);
+
+    PhSlope result;
+    result.volume = volume;
+    result.pH = state.pH;
+    result.slope = PhResponse(p, flask, state.ionicStrength)(byVolume);
+
+    // The curvature with L held: p' = -F_V / F_pH at fixed activity coefficients.
+    const double slope = -byVolume.balance / p.balanceByPh;
+    double mixed = 0; // d2F/dpH dV = sum_i (dq_i/dpH) dC_i/dV
+    for (std::size_t i = 0; i < p.acids.size(); ++i) {
+        mixed -= std::numbers::ln10 * p.acids[i].protonVariance * rates.byVolume.acids[i];
+    }
+    const double second = -2 * byVolume.balance / rates.totalVolume;
+    result.curvature =
+        -(second + 2 * mixed * slope + p.balanceByPhPh * slope * slope) / p.balanceByPh;
+    return result;
+}
+
+PhGradient TitrationDerivatives::gradientAt(double volume,
+                                            std::span<const SolutionParameter> parameters) {
+    for (const SolutionParameter& parameter : parameters) {
+        checkParameter(setup_.sample, parameter);
+    }
+    Solution flask;
+    const SolvedState state = solve(volume, flask);
+    const BalancePartials p = balancePartials(flask, state);
+    const FlaskRates rates = flaskRatesAt(setup_, volume);
+    const PhResponse response(p, flask, state.ionicStrength);
+    PhGradient result;
+    result.pH = state.pH;
+    result.derivatives.reserve(parameters.size());
+    for (const SolutionParameter& parameter : parameters) {
+        result.derivatives.push_back(response(differentialOf(setup_, p, rates, parameter)));
+    }
+    return result;
+}
+
+PhSlope phSlope(const TitrationSetup& setup, double volume) {
+    return TitrationDerivatives(setup).slopeAt(volume);
+}
+
+PhGradient phGradient(const TitrationSetup& setup, double volume,
+                      std::span<const SolutionParameter> parameters) {
+    return TitrationDerivatives(setup).gradientAt(volume, parameters);
+}
+
+} // namespace corvane

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sample_panel.h"
+
+#include "acid_library_dialog.h"
+#include "handler_boundary.h"
+#include "number_text.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+constexpr int nameColumn = 0;
+constexpr int columnCount = 5;
+// What a row named "typed" holds: values a user entered, from no library entry.
+const QString typedName = QStringLiteral("typed");
+
+int columnOf(ComponentInput input) {
+    return 1 + static_cast<int>(input);
+}
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
+    : QWidget(parent), mainFormAcid_(std::move(mainFormAcid)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    table_ = new QTableWidget(0, columnCount, this);
+    table_->setObjectName(QStringLiteral("components"));
+    table_->setAccessibleName(QStringLiteral("Sample components"));
+    QStringList headers{QStringLiteral("Component")};
+    for (ComponentInput input : componentInputs) {
+        headers << fromStd(std::string(inputLabel(input)));
+    }
+    table_->setHorizontalHeaderLabels(headers);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Headers stay whole; the pKa list takes the room left.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(columnOf(ComponentInput::Pkas), QHeaderView::Stretch);
+    for (int column :
+         {nameColumn, columnOf(ComponentInput::Charge), columnOf(ComponentInput::Concentration),
+          columnOf(ComponentInput::BaseEquivalents)}) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    table_->setMinimumHeight(5 * table_->verticalHeader()->defaultSectionSize());
+    layout->addWidget(table_, 1);
+
+    auto* rowButtons = new QHBoxLayout;
+    library_ = new QPushButton(QStringLiteral("Add from library…"), this);
+    typed_ = new QPushButton(QStringLiteral("Add typed"), this);
+    mainWindow_ = new QPushButton(QStringLiteral("From main window"), this);
+    remove_ = new QPushButton(QStringLiteral("Remove"), this);
+    up_ = new QPushButton(QStringLiteral("Up"), this);
+    down_ = new QPushButton(QStringLiteral("Down"), this);
+    library_->setToolTip(QStringLiteral("Search the acid library and add the substance chosen"));
+    typed_->setToolTip(QStringLiteral("Add a row for pKa values you type (charge 0)"));
+    mainWindow_->setToolTip(QStringLiteral("Add the acid whose pKa values are in the main window"));
+    for (QPushButton* button : {library_, typed_, mainWindow_, remove_, up_, down_}) {
+        button->setAutoDefault(false);
+        rowButtons->addWidget(button);
+    }
+    rowButtons->addStretch(1);
+    layout->addLayout(rowButtons);
+
+    auto* strong = new QFormLayout;
+    strong->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    strongAcid_ =
+        new QLineEdit(fromStd(std::string(defaultText(TitrationInput::StrongAcid))), this);
+    strongBase_ =
+        new QLineEdit(fromStd(std::string(defaultText(TitrationInput::StrongBase))), this);
+    for (auto [input, field] : {std::pair{TitrationInput::StrongAcid, strongAcid_},
+                                std::pair{TitrationInput::StrongBase, strongBase_}}) {
+        const QString label = fromStd(std::string(inputLabel(input)));
+        field->setAccessibleName(label);
+        strong->addRow(label, field);
+        connect(field, &QLineEdit::textEdited, this, [this] { changed(); });
+    }
+    layout->addLayout(strong);
+
+    connect(library_, &QPushButton::clicked, this, guarded([this] { openLibrary(); }));
+    connect(typed_, &QPushButton::clicked, this, guarded([this] { addTypedRow(); }));
+    connect(mainWindow_, &QPushButton::clicked, this, guarded([this] { addFromMainWindow(); }));
+    connect(remove_, &QPushButton::clicked, this, guarded([this] { removeCurrent(); }));
+    connect(up_, &QPushButton::clicked, this, guarded([this] { moveCurrent(-1); }));
+    connect(down_, &QPushButton::clicked, this, guarded([this] { moveCurrent(+1); }));
+    connect(table_, &QTableWidget::cellChanged, this,
+            guarded([this](int row, int column) { cellEdited(row, column); }));
+    connect(table_, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
+    updateButtons();
+}
+
+std::size_t SamplePanel::componentCount() const {
+    return static_cast<std::size_t>(table_->rowCount());
+}
+
+ComponentRow SamplePanel::component(std::size_t index) const {
+    const int row = static_cast<int>(index);
+    ComponentRow component;
+    const QTableWidgetItem* name = table_->item(row, nameColumn);
+    if (name != nullptr && name->text() != typedName) {
+        component.name = name->text().toStdString();
+        component.acidUnits = name->data(Qt::UserRole).toDouble();
+    }
+    for (ComponentInput input : componentInputs) {
+        const QTableWidgetItem* item = table_->item(row, columnOf(input));
+        component.text(input) = item != nullptr ? item->text().toStdString() : std::string();
+    }
+    return component;
+}
+
+void SamplePanel::addComponent(const ComponentRow& component) {
+    filling_ = true;
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+    auto* name = new QTableWidgetItem(component.name.empty() ? typedName : fromStd(component.name));
+    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+    name->setData(Qt::UserRole, component.acidUnits);
+    table_->setItem(row, nameColumn, name); // the table owns its items
+    for (ComponentInput input : componentInputs) {
+        table_->setItem(row, columnOf(input), new QTableWidgetItem(fromStd(component.text(input))));
+    }
+    filling_ = false;
+    table_->setCurrentCell(row, columnOf(ComponentInput::Pkas));
+    changed();
+}
+
+void SamplePanel::addFromLibrary(const LibraryAcid& acid) {
+    ComponentRow row;
+    row.name = acid.name;
+    row.pkas = pkaListText(acid.pks);
+    row.charge = std::to_string(acid.charge);
+    addComponent(row);
+}
+
+void SamplePanel::addFromMainWindow() {
+    addComponent(mainFormAcid_());
+}
+
+void SamplePanel::addTypedRow() {
+    ComponentRow row;
+    row.pkas.clear();
+    addComponent(row);
+    table_->editItem(table_->item(table_->rowCount() - 1, columnOf(ComponentInput::Pkas)));
+}
+
+void SamplePanel::openLibrary() {
+    if (libraryDialog_ == nullptr) {
+        libraryDialog_ =
+            new AcidLibraryDialog(this, [this](const LibraryAcid& acid) { addFromLibrary(acid); });
+        libraryDialog_->setWindowTitle(QStringLiteral("Add from the acid library"));
+    }
+    libraryDialog_->show();
+    libraryDialog_->raise();
+    libraryDialog_->activateWindow();
+}
+
+void SamplePanel::removeCurrent() {
+    const int row = table_->currentRow();
+    if (row < 0) {
+        return;
+    }
+    table_->removeRow(row);
+    changed();
+}
+
+void SamplePanel::moveCurrent(int by) {
+    const int from = table_->currentRow();
+    const int to = from + by;
+    if (from < 0 || to < 0 || to >= table_->rowCount()) {
+        return;
+    }
+    const int column = std::max(table_->currentColumn(), 0);
+    filling_ = true;
+    for (int c = 0; c < columnCount; ++c) {
+        QTableWidgetItem* moving = table_->takeItem(from, c);
+        QTableWidgetItem* other = table_->takeItem(to, c);
+        table_->setItem(to, c, moving);
+        table_->setItem(from, c, other);
+    }
+    filling_ = false;
+    table_->setCurrentCell(to, column);
+    changed();
+}
+
+void SamplePanel::setText(std::size_t row, ComponentInput input, const QString& text) {
+    table_->item(static_cast<int>(row), columnOf(input))->setText(text);
+}
+
+QLineEdit& SamplePanel::field(TitrationInput input) const {
+    return input == TitrationInput::StrongAcid ? *strongAcid_ : *strongBase_;
+}
+
+void SamplePanel::markFault(ComponentCell cell) {
+    clearFault();
+    QTableWidgetItem* item = table_->item(static_cast<int>(cell.row), columnOf(cell.input));
+    if (item != nullptr) {
+        const QSignalBlocker quiet(table_);
+        item->setBackground(QColor(0xff, 0xd6, 0xd6));
+        table_->setCurrentItem(item);
+    }
+}
+
+void SamplePanel::clearFault() {
+    const QSignalBlocker quiet(table_);
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            if (QTableWidgetItem* item = table_->item(row, column)) {
+                item->setBackground(QBrush());
+            }
+        }
+    }
+}
+
+void SamplePanel::cellEdited(int row, int column) {
+    if (filling_) {
+        return;
+    }
+    QTableWidgetItem* name = table_->item(row, nameColumn);
+    if (column == columnOf(ComponentInput::Pkas) && name != nullptr && name->text() != typedName) {
+        // Typed pKa values are no longer the library entry's: nor is its charge.
+        filling_ = true;
+        name->setText(typedName);
+        name->setData(Qt::UserRole, 1.0);
+        table_->item(row, columnOf(ComponentInput::Charge))->setText(QStringLiteral("0"));
+        filling_ = false;
+    }
+    changed();
+}
+
+void SamplePanel::changed() {
+    updateButtons();
+    if (changed_) {
+        changed_();
+    }
+}
+
+void SamplePanel::updateButtons() {
+    const int row = table_->currentRow();
+    remove_->setEnabled(row >= 0);
+    up_->setEnabled(row > 0);
+    down_->setEnabled(row >= 0 && row + 1 < table_->rowCount());
+}
+
+} // namespace corvane

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "titration_charts.h"
+
+#include "buffer_capacity_chart.h"
+#include "chart_tools.h"
+#include "ph_curve_chart.h"
+
+#include <QAction>
+#include <QChart>
+
+namespace corvane {
+
+TitrationCharts::TitrationCharts(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
+    phChart_ = new PhCurveChart(this);
+    bufferChart_ = new BufferCapacityChart(this);
+    addWidget(phChart_);
+    addWidget(bufferChart_);
+    setStretchFactor(0, 3);
+    setStretchFactor(1, 2);
+    ChartTools& tools = bufferChart_->tools();
+    tools.resetAction().setShortcut({});
+    tools.saveAction().setShortcut({});
+    setTitles(false);
+}
+
+void TitrationCharts::showResults(const TitrationResults& results) {
+    phChart_->showCurve(results);
+    bufferChart_->showCurve(results);
+    setTitles(false);
+}
+
+void TitrationCharts::markOutOfDate() {
+    setTitles(true);
+}
+
+void TitrationCharts::setTitles(bool outOfDate) {
+    const QString note = outOfDate ? QStringLiteral(" (out of date)") : QString();
+    phChart_->chart().setTitle(QStringLiteral("Titration curve") + note);
+    bufferChart_->chart().setTitle(
+        QStringLiteral("Buffer capacity of the sample (ideal activities)") + note);
+}
+
+} // namespace corvane

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The titration window's charts, one above the other: the titration curve and the sample's
+// buffer capacity. Each has the shared chart tools; only the curve's keep their shortcuts,
+// since Qt runs neither of two window-wide shortcuts on the same key.
+
+#include "titration_results.h"
+
+#include <QSplitter>
+
+namespace corvane {
+
+class BufferCapacityChart;
+class PhCurveChart;
+
+class TitrationCharts : public QSplitter {
+public:
+    explicit TitrationCharts(QWidget* parent);
+
+    void showResults(const TitrationResults& results);
+    // Puts "(out of date)" into both titles until the next results.
+    void markOutOfDate();
+
+    PhCurveChart& phChart() const { return *phChart_; }
+    BufferCapacityChart& bufferChart() const { return *bufferChart_; }
+
+private:
+    void setTitles(bool outOfDate);
+
+    // Owned through Qt's parent chain.
+    PhCurveChart* phChart_;
+    BufferCapacityChart* bufferChart_;
+};
+
+} // namespace corvane

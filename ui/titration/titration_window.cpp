@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "titration_window.h"
+
+#include "buffer_capacity_chart.h"
+#include "busy_cursor.h"
+#include "checked_save.h"
+#include "dialogs.h"
+#include "field_notes.h"
+#include "handler_boundary.h"
+#include "ph_curve_chart.h"
+#include "results_panel.h"
+#include "titrant_panel.h"
+#include "titration_charts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QString significant(double value) {
+    return QString::number(value, 'g', 4);
+}
+
+// The same table with tabs between the cells: spreadsheets paste tab-separated text into
+// columns, and no cell of the curve holds a comma or a tab of its own.
+QString tabSeparated(const std::string& csv) {
+    QString text = QString::fromStdString(csv);
+    text.replace(QLatin1Char(','), QLatin1Char('\t'));
+    return text;
+}
+
+} // namespace
+
+// What readTitrationRequest sees of the window.
+class TitrationWindow::Inputs final : public TitrationForm {
+public:
+    explicit Inputs(const TitrationWindow& window) : window_(window) {}
+    std::string text(TitrationInput input) const override {
+        return window_.field(input).text().toStdString();
+    }
+    std::size_t componentCount() const override { return window_.sample_->componentCount(); }
+    ComponentRow component(std::size_t row) const override {
+        return window_.sample_->component(row);
+    }
+    Titrant titrant() const override { return window_.titrant_->titrant(); }
+    ActivityModel activity() const override { return window_.titrant_->activity(); }
+
+private:
+    const TitrationWindow& window_;
+};
+
+TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
+    : inputs_(std::make_unique<Inputs>(*this)) {
+    setWindowTitle(QStringLiteral("Corvane: Solution and titration"));
+    setObjectName(QStringLiteral("titration"));
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    sample_ = new SamplePanel(std::move(mainFormAcid), this);
+    titrant_ = new TitrantPanel(this);
+    results_panel_ = new ResultsPanel(this);
+    charts_ = new TitrationCharts(this);
+
+    auto* left = new QSplitter(Qt::Vertical, this);
+    left->addWidget(buildInputs());
+    left->addWidget(results_panel_);
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 2);
+    left->setChildrenCollapsible(false);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(charts_);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setChildrenCollapsible(false);
+    setCentralWidget(split);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setText(QStringLiteral("Add the sample's components, then Calculate."));
+    statusBar()->addWidget(status_, 1);
+
+    sample_->onChanged([this] { inputsChanged(); });
+    titrant_->onChanged([this] { inputsChanged(); });
+    titrant_->onEnter([this] { calculate(); });
+    resize(1280, 860);
+}
+
+TitrationWindow::~TitrationWindow() = default;
+
+QWidget* TitrationWindow::buildInputs() {
+    auto* inputs = new QWidget(this);
+    auto* layout = new QVBoxLayout(inputs);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* sampleBox = new QGroupBox(QStringLiteral("Sample"), inputs);
+    auto* sampleLayout = new QVBoxLayout(sampleBox);
+    sampleLayout->addWidget(sample_);
+    auto* titrantBox = new QGroupBox(QStringLiteral("Titration"), inputs);
+    auto* titrantLayout = new QVBoxLayout(titrantBox);
+    titrantLayout->addWidget(titrant_);
+
+    notes_ = new FieldNotes(inputs);
+    layout->addWidget(sampleBox, 1);
+    layout->addWidget(titrantBox);
+    layout->addWidget(notes_);
+    layout->addWidget(buildActions());
+
+    // Every input reachable however small the window gets.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(inputs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+QWidget* TitrationWindow::buildActions() {
+    auto* actions = new QWidget(this);
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    calculate_ = new QPushButton(QStringLiteral("Calculate"), actions);
+    save_ = new QPushButton(QStringLiteral("Save table…"), actions);
+    copy_ = new QPushButton(QStringLiteral("Copy"), actions);
+    save_->setEnabled(false);
+    copy_->setEnabled(false);
+    slope_ = new QCheckBox(QStringLiteral("Show dpH/dV"), actions);
+    for (QWidget* widget : {static_cast<QWidget*>(calculate_), static_cast<QWidget*>(save_),
+                            static_cast<QWidget*>(copy_), static_cast<QWidget*>(slope_)}) {
+        layout->addWidget(widget);
+    }
+    layout->addStretch(1);
+    connect(calculate_, &QPushButton::clicked, this, guarded([this] { calculate(); }));
+    connect(save_, &QPushButton::clicked, this, guarded([this] { saveTable(); }));
+    connect(copy_, &QPushButton::clicked, this, guarded([this] { copyTable(); }));
+    connect(slope_, &QCheckBox::toggled, this,
+            guarded([this](bool on) { phChart().setSlopeVisible(on); }));
+    return actions;
+}
+
+QLineEdit& TitrationWindow::field(TitrationInput input) const {
+    return TitrantPanel::holds(input) ? titrant_->field(input) : sample_->field(input);
+}
+
+QString TitrationWindow::fieldNote(TitrationInput input) const {
+    return faultInput_ == input ? notes_->text() : QString();
+}
+
+QString TitrationWindow::cellNote(ComponentCell cell) const {
+    return faultCell_ == cell ? notes_->text() : QString();
+}
+
+QLabel& TitrationWindow::notes() const {
+    return *notes_;
+}
+QComboBox& TitrationWindow::titrantChoice() const {
+    return titrant_->titrantChoice();
+}
+QComboBox& TitrationWindow::activityChoice() const {
+    return titrant_->activityChoice();
+}
+QLabel& TitrationWindow::sampleSummary() const {
+    return results_panel_->sampleSummary();
+}
+QTableWidget& TitrationWindow::speciesTable() const {
+    return results_panel_->speciesTable();
+}
+QTableWidget& TitrationWindow::equivalenceTable() const {
+    return results_panel_->equivalenceTable();
+}
+PhCurveChart& TitrationWindow::phChart() const {
+    return charts_->phChart();
+}
+BufferCapacityChart& TitrationWindow::bufferChart() const {
+    return charts_->bufferChart();
+}
+
+QString TitrationWindow::status() const {
+    return status_->text();
+}
+
+bool TitrationWindow::isOutOfDate() const {
+    return results_panel_->isOutOfDate();
+}
+
+void TitrationWindow::inputsChanged() {
+    if (!results_) {
+        return;
+    }
+    results_panel_->markOutOfDate();
+    charts_->markOutOfDate();
+    status_->setText(QStringLiteral("Out of date: the inputs changed since the last "
+                                    "calculation. Press Calculate."));
+}
+
+void TitrationWindow::calculate() {
+    // A long grid with Davies activities takes a noticeable moment.
+    const BusyCursor busy;
+    notes_->clear();
+    sample_->clearFault();
+    faultInput_.reset();
+    faultCell_.reset();
+    try {
+        // Everything is computed before anything is shown: a failure leaves the old results.
+        TitrationResults results = computeTitration(readTitrationRequest(*inputs_));
+        showResults(results);
+        results_ = std::move(results);
+    } catch (const Failure& failure) {
+        showFailure(failure);
+        throw;
+    }
+}
+
+void TitrationWindow::showFailure(const Failure& failure) {
+    const QString message = QString::fromStdString(failure.message());
+    QWidget* atFault = nullptr;
+    if (const auto* input = dynamic_cast<const InputFailure*>(&failure)) {
+        if (input->input()) {
+            faultInput_ = input->input();
+            atFault = &field(*faultInput_);
+        } else if (input->cell()) {
+            faultCell_ = input->cell();
+            sample_->markFault(*faultCell_);
+        }
+    }
+    notes_->report(message, atFault);
+    if (atFault != nullptr) {
+        atFault->setFocus();
+    }
+    status_->setText(QStringLiteral("Not calculated: %1").arg(message));
+}
+
+void TitrationWindow::showResults(const TitrationResults& results) {
+    const TitrationRequest& request = results.request;
+    results_panel_->showResults(results);
+    charts_->showResults(results);
+    save_->setEnabled(true);
+    copy_->setEnabled(true);
+    status_->setText(QStringLiteral("Calculated %1 points up to %2 mL%3.")
+                         .arg(results.curve.size())
+                         .arg(significant(request.finalVolume),
+                              request.finalVolumeDefaulted
+                                  ? QStringLiteral(" (1.5 × the last equivalence volume)")
+                                  : QString()));
+}
+
+std::string TitrationWindow::tableText() const {
+    if (!results_) {
+        throw Failure(FailureKind::Value, "no titration has been calculated yet");
+    }
+    return curveCsv(*results_);
+}
+
+void TitrationWindow::saveTable() {
+    const std::string table = tableText();
+    const std::optional<dialogs::SaveChoice> chosen = dialogs::saveFileName(
+        this, QStringLiteral("Save table"),
+        {QStringLiteral("CSV table (*.csv)"), QStringLiteral("All Files (*)")},
+        QStringLiteral("corvane-titration.csv"));
+    if (!chosen) {
+        return;
+    }
+    QString fileName = chosen->fileName;
+    if (QFileInfo(fileName).suffix().isEmpty() && chosen->nameFilter.startsWith("CSV")) {
+        fileName += QStringLiteral(".csv");
+    }
+    try {
+        saveBytes(fileName, QByteArray::fromStdString(table));
+    } catch (const Failure& failure) {
+        // Someone whose save failed unseen would believe the table was kept.
+        dialogs::warning(this, QStringLiteral("Corvane: Save failed"),
+                         QString::fromStdString(failure.message()));
+        throw;
+    }
+    status_->setText(QStringLiteral("Table saved to %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void TitrationWindow::copyTable() {
+    QGuiApplication::clipboard()->setText(tabSeparated(tableText()));
+    status_->setText(QStringLiteral("Table copied to the clipboard (tab-separated)"));
+}
+
+} // namespace corvane

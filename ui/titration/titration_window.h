@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The solution and titration window. Its sample is a list of components (SamplePanel) with
+// strong acid and base beside them; on "Calculate" it reads them with the titrant and grid
+// (TitrantPanel), then shows the sample's pH and species, the equivalence and half-
+// equivalence points (ResultsPanel), the titration curve and the sample's buffer capacity
+// (TitrationCharts). A request it refuses is named under the inputs, the field or cell at
+// fault framed, and goes on to the event-loop boundary like every failure; what an earlier
+// calculation showed stays, marked out of date as soon as an input changes. "Save table…"
+// and "Copy" hand on the curve as CSV.
+
+#include "sample_panel.h"
+#include "titration_request.h"
+#include "titration_results.h"
+
+#include <QMainWindow>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace corvane {
+
+class BufferCapacityChart;
+class FieldNotes;
+class PhCurveChart;
+class ResultsPanel;
+class TitrantPanel;
+class TitrationCharts;
+
+class TitrationWindow : public QMainWindow {
+public:
+    // `mainFormAcid` gives the main window's acid for "From main window"; the window opens
+    // with an empty component list.
+    explicit TitrationWindow(SamplePanel::MainFormAcid mainFormAcid);
+    ~TitrationWindow() override;
+
+    // Handlers, run to completion by the event loop; failures propagate to it.
+    void calculate();
+    // Asks for a file name and saves the CSV table there through the checked save; a failed
+    // save also tells the user in a warning box.
+    void saveTable();
+    // Puts the curve on the clipboard, tab-separated so it pastes into a spreadsheet's
+    // columns.
+    void copyTable();
+
+    // The results on show, none before the first successful calculation.
+    const std::optional<TitrationResults>& results() const { return results_; }
+    // True once an input has changed since the results on show were calculated.
+    bool isOutOfDate() const;
+    // The curve as CSV, as saved; fails when nothing has been calculated.
+    std::string tableText() const;
+
+    SamplePanel& samplePanel() const { return *sample_; }
+    TitrantPanel& titrantPanel() const { return *titrant_; }
+    ResultsPanel& resultsPanel() const { return *results_panel_; }
+    TitrationCharts& charts() const { return *charts_; }
+
+    QLineEdit& field(TitrationInput input) const;
+    // What the window says about the input: empty, or what is wrong with it.
+    QString fieldNote(TitrationInput input) const;
+    // The same for a cell of the component list.
+    QString cellNote(ComponentCell cell) const;
+    // The note under the inputs, whichever input it is about.
+    QLabel& notes() const;
+    QComboBox& titrantChoice() const;
+    QComboBox& activityChoice() const;
+    QCheckBox& slopeChoice() const { return *slope_; }
+    QPushButton& calculateButton() const { return *calculate_; }
+    QPushButton& saveButton() const { return *save_; }
+    QPushButton& copyButton() const { return *copy_; }
+    QLabel& sampleSummary() const;
+    QTableWidget& speciesTable() const;
+    QTableWidget& equivalenceTable() const;
+    QString status() const;
+    PhCurveChart& phChart() const;
+    BufferCapacityChart& bufferChart() const;
+
+private:
+    class Inputs;
+
+    QWidget* buildInputs();
+    QWidget* buildActions();
+    void inputsChanged();
+    void showFailure(const Failure& failure);
+    void showResults(const TitrationResults& results);
+
+    std::unique_ptr<Inputs> inputs_;
+    std::optional<TitrationResults> results_;
+    std::optional<TitrationInput> faultInput_;
+    std::optional<ComponentCell> faultCell_;
+
+    // Owned through Qt's parent chain.
+    SamplePanel* sample_ = nullptr;
+    TitrantPanel* titrant_ = nullptr;
+    ResultsPanel* results_panel_ = nullptr;
+    TitrationCharts* charts_ = nullptr;
+    FieldNotes* notes_ = nullptr;
+    QCheckBox* slope_ = nullptr;
+    QPushButton* calculate_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace corvane
