@@ -27,6 +27,8 @@ std::string TextTable::text(const std::string& indent) const {
                 line.append(widths[j] - row[j].size() + 2, ' ');
             }
         }
+        // A row whose last cells are empty would end in the padding before them.
+        line.erase(line.find_last_not_of(' ') + 1);
         out += line;
         out += '\n';
     }

@@ -31,14 +31,31 @@ Concentrations towards(const Concentrations& target, const Solution& flask, doub
 } // namespace
 
 Concentrations sampleConcentrations(const TitrationSetup& setup) {
-    return concentrationsOf(setup.sample);
+    Concentrations sample = concentrationsOf(setup.sample);
+    if (setup.titrant == Titrant::Solution) {
+        sample.acids.resize(sample.acids.size() + setup.titrantSolution.acids.size(), 0.0);
+    }
+    return sample;
 }
 
 Concentrations titrantConcentrations(const TitrationSetup& setup) {
     Concentrations titrant;
     titrant.acids.assign(setup.sample.acids.size(), 0.0);
-    (setup.titrant == Titrant::StrongBase ? titrant.strongBase : titrant.strongAcid) =
-        setup.titrantConcentration;
+    switch (setup.titrant) {
+    case Titrant::StrongBase:
+        titrant.strongBase = setup.titrantConcentration;
+        break;
+    case Titrant::StrongAcid:
+        titrant.strongAcid = setup.titrantConcentration;
+        break;
+    case Titrant::Solution: {
+        const Concentrations own = concentrationsOf(setup.titrantSolution);
+        titrant.acids.insert(titrant.acids.end(), own.acids.begin(), own.acids.end());
+        titrant.strongBase = own.strongBase;
+        titrant.strongAcid = own.strongAcid;
+        break;
+    }
+    }
     return titrant;
 }
 
@@ -52,6 +69,13 @@ Solution flaskAt(const TitrationSetup& setup, double volume) {
         return sample * dilution + added * volume / total;
     };
     Solution mixture = setup.sample;
+    if (setup.titrant == Titrant::Solution) {
+        // The titrant's acids follow the sample's, absent (0 mol/L) before the first drop.
+        for (AcidComponent acid : setup.titrantSolution.acids) {
+            acid.concentration = 0;
+            mixture.acids.push_back(std::move(acid));
+        }
+    }
     for (std::size_t i = 0; i < mixture.acids.size(); ++i) {
         mixture.acids[i].concentration = mix(mixture.acids[i].concentration, titrant.acids[i]);
     }

@@ -72,13 +72,17 @@ void checkParameter(const Solution& sample, const SolutionParameter& parameter) 
 
 Differential differentialOf(const TitrationSetup& setup, const BalancePartials& p,
                             const FlaskRates& rates, const SolutionParameter& parameter) {
-    const std::size_t acids = setup.sample.acids.size();
+    const std::size_t acids = p.acids.size(); // the flask's: the sample's, then the titrant's
     switch (parameter.kind) {
     case ParameterKind::TitrantVolume:
         return throughConcentrations(p, rates.byVolume);
     case ParameterKind::SampleVolume:
         return throughConcentrations(p, rates.bySampleVolume);
     case ParameterKind::TitrantConcentration:
+        if (setup.titrant == Titrant::Solution) {
+            throw Failure(FailureKind::Value, "a titrant solution has no one concentration to "
+                                              "take the pH's derivative by");
+        }
         return throughConcentrations(p, only(acids,
                                              setup.titrant == Titrant::StrongBase
                                                  ? &Concentrations::strongBase
@@ -137,8 +141,8 @@ private:
 } // namespace
 
 TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
-    : setup_((checkTitration(setup), setup)), balance_(setup.sample), guess_(setup.sample.pKw / 2) {
-}
+    : setup_((checkTitration(setup), setup)), balance_(flaskAt(setup, 0.0)),
+      guess_(setup.sample.pKw / 2) {}
 
 SolvedState TitrationDerivatives::solve(double volume, Solution& flask) {
     checkVolume(volume);
@@ -158,7 +162,7 @@ SolvedState TitrationDerivatives::solve(double volume, Solution& flask) {
         }
         return state;
     }
-    Equilibrium equilibrium = equilibrate(flask);
+    Equilibrium equilibrium = equilibrate(flask, AbsentAcids::Allowed);
     state.pH = equilibrium.pH;
     state.hydrogen = equilibrium.hydrogen;
     state.hydroxide = equilibrium.hydroxide;

@@ -30,7 +30,7 @@ void checkFinite(double value, const std::string& name) {
     }
 }
 
-void checkAcid(const AcidComponent& acid, const std::string& name) {
+void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids absent) {
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
         checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
     }
@@ -41,10 +41,11 @@ void checkAcid(const AcidComponent& acid, const std::string& name) {
                                               std::to_string(maxCharge));
     }
     checkFinite(acid.concentration, "the concentration of " + name);
-    if (!(acid.concentration > 0)) {
+    const bool allowed = absent == AbsentAcids::Allowed;
+    if (allowed ? !(acid.concentration >= 0) : !(acid.concentration > 0)) {
         throw Failure(FailureKind::Value, "the concentration of " + name + ", " +
-                                              shortestText(acid.concentration) +
-                                              " mol/L, is not positive");
+                                              shortestText(acid.concentration) + " mol/L, is " +
+                                              (allowed ? "negative" : "not positive"));
     }
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
     // beyond 10^300 can leave the double range, so only those are raised to a power.
@@ -129,17 +130,17 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
 
 } // namespace
 
-void checkSolution(const Solution& solution) {
+void checkSolution(const Solution& solution, AbsentAcids absent) {
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
-        checkAcid(solution.acids[i], acidName(i));
+        checkAcid(solution.acids[i], acidName(i), absent);
     }
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
     checkFinite(solution.pKw, "pKw");
 }
 
-Equilibrium equilibrate(const Solution& solution) {
-    checkSolution(solution);
+Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {
+    checkSolution(solution, absent);
     ChargeBalance balance(solution);
     const Equilibrium ideal =
         equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
