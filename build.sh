@@ -7,17 +7,23 @@
 #                     again under AddressSanitizer and UndefinedBehaviorSanitizer, then build
 #                     the libFuzzer targets with clang and run each for a minute
 #   ./build.sh package  install what is missing, build the release, make the Debian package
+#                     and check it with lintian
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
+# help2man writes the manual pages from the programs' help during the build.
 runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
                   libboost-math-dev libcli11-dev nlohmann-json3-dev
-                  qt6-qpa-plugins fonts-dejavu-core fonts-liberation2)
-test_packages=(libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev)
-# cpack finds the programs' library dependencies with dpkg-shlibdeps, and the programs with file.
-package_packages=(dpkg-dev file)
+                  qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 help2man)
+# The tests also validate the AppStream metadata (appstream), the desktop entry
+# (desktop-file-utils) and render the manual pages (man-db).
+test_packages=(libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev
+               appstream desktop-file-utils man-db)
+# cpack finds the programs' library dependencies with dpkg-shlibdeps, and the programs with
+# file; lintian checks the package it makes.
+package_packages=(dpkg-dev file lintian)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -90,7 +96,11 @@ package)
     install_missing "${runtime_packages[@]}" "${package_packages[@]}"
     build build/release -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
     made="$(cd build/release && cpack -G DEB)" || { echo "$made" >&2; exit 1; }
-    sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$made"
+    deb="$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' <<<"$made")"
+    # Debian's own package checker: an error or a warning fails the command (the README lists
+    # the informational tags that stay, and why).
+    lintian --display-info --fail-on error,warning "$deb" >&2
+    echo "$deb"
     ;;
 *)
     echo "usage: $0 run|test|package" >&2

@@ -5,6 +5,7 @@
 #include "buffer_command.h"
 #include "failure.h"
 #include "fractions_command.h"
+#include "help_formatter.h"
 #include "logc_command.h"
 #include "ph_command.h"
 #include "titrate_command.h"
@@ -12,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -30,6 +32,8 @@ int reportUsage(std::ostream& err, const std::string& message) {
 // Parses `args` and runs the chosen subcommand; usage errors and failures are thrown.
 int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CLI::App calculator("Acid-base calculations from the command line", programName);
+    // Before the subcommands, which take their parent's formatter when they are made.
+    calculator.formatter(std::make_shared<HelpFormatter>());
     calculator.set_version_flag("--version", std::string(programName) + " " + CORVANE_VERSION);
     calculator.require_subcommand(1);
     calculator.footer("\nRun `corvane-calc SUBCOMMAND --help` for the options of each.");

@@ -33,9 +33,12 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
     addPhOptions(*command, arguments.ph, arguments.range);
     addFormatOption(*command, arguments.format);
     arguments.threads = defaultThreads();
-    command->add_option("--threads", arguments.threads, "threads computing the rows")
-        ->check(CLI::Range(1u, 64u))
-        ->capture_default_str();
+    // The default is this machine's, so the help names the rule rather than the number (the
+    // manual page is made from the help on the build machine).
+    command
+        ->add_option("--threads", arguments.threads,
+                     "threads computing the rows (by default every core, at most 8)")
+        ->check(CLI::Range(1u, 64u));
     return command;
 }
 

@@ -15,8 +15,12 @@ fi
 
 while IFS= read -r file; do
     [ -f "$file" ] || continue
-    if ! head -n 3 "$file" | grep -q "SPDX-License-Identifier: GPL-3.0-or-later"; then
-        echo "$file: no SPDX-License-Identifier: GPL-3.0-or-later line at the top" >&2
+    licence="GPL-3.0-or-later"
+    # AppStream metadata needs a permissive licence of its own, so that software centres may
+    # collect it; the metadata names it too.
+    case "$file" in *.metainfo.xml.in) licence="FSFAP" ;; esac
+    if ! head -n 3 "$file" | grep -q "SPDX-License-Identifier: $licence"; then
+        echo "$file: no SPDX-License-Identifier: $licence line at the top" >&2
         status=1
     fi
 done < <(git ls-files --cached --others --exclude-standard |

@@ -3,16 +3,14 @@
 // Runs corvane-calc as a user's shell would: a separate process with its own standard output
 // and error, read back whole, and its exit code.
 
+#include "spawned_process.h"
+
 #include <string>
 #include <vector>
 
 namespace corvane::testing {
 
-struct CalculatorRun {
-    int exitCode = -1; // the exit status; 128 + signal when a signal ended it
-    std::string out;
-    std::string err;
-};
+using CalculatorRun = ProcessRun;
 
 // `args` are the words after the program name. Standard input is /dev/null.
 CalculatorRun runCalculatorProcess(const std::vector<std::string>& args);

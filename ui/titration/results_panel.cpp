@@ -129,11 +129,18 @@ void ResultsPanel::showSample(const TitrationResults& results) {
 
 void ResultsPanel::showEquivalences(const TitrationResults& results) {
     const Equivalences& points = results.equivalences;
+    // The table lists the stoichiometric points; the inflection points are the chart's.
+    std::vector<EquivalencePoint> stoichiometric;
+    for (const EquivalencePoint& point : points.equivalence) {
+        if (point.kind == EquivalenceKind::Stoichiometric) {
+            stoichiometric.push_back(point);
+        }
+    }
     equivalence_->setRowCount(
-        static_cast<int>(points.equivalence.size() + points.halfEquivalence.size()));
+        static_cast<int>(stoichiometric.size() + points.halfEquivalence.size()));
     int row = 0;
-    for (std::size_t i = 0; i < points.equivalence.size(); ++i) {
-        const EquivalencePoint& point = points.equivalence[i];
+    for (std::size_t i = 0; i < stoichiometric.size(); ++i) {
+        const EquivalencePoint& point = stoichiometric[i];
         setRow(*equivalence_, row++,
                {QStringLiteral("Equivalence %1").arg(i + 1), volumeText(point.volume),
                 fixed(point.pH, 2)});
