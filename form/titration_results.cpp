@@ -38,8 +38,8 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     results.curve.reserve(curve.size());
     for (const TitrationPoint& point : curve) {
         // The species in the flask, with the activities of the run: the fractions of the
-        // ideal model at the curve's pH would be wrong under Davies.
-        // A titrant's acids follow the sample's in the flask, absent before the first drop.
+        // ideal model at the curve's pH would be wrong under Davies. A titrant's acids follow
+        // the sample's in the flask, absent before the first drop; the table lists the sample's.
         Equilibrium flask = equilibrate(mixtureAt(setup, point.volume), AbsentAcids::Allowed);
         CurveRow row{point, {}};
         row.fractions.reserve(setup.sample.acids.size());
@@ -50,6 +50,11 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < request.sample.components.size(); ++i) {
+        names.push_back(componentName(request.sample, i));
+    }
+    results.diagram = sampleDiagram(setup.sample, names);
     return results;
 }
 

@@ -2,6 +2,7 @@
 #include "titrant_panel.h"
 
 #include "handler_boundary.h"
+#include "sample_panel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -22,7 +23,7 @@ QString fromStd(std::string_view text) {
 } // namespace
 
 TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
-    auto* form = new QFormLayout(this);
+    auto* form = form_ = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto addChoice = [&](const QString& label, const QStringList& entries) {
@@ -42,8 +43,12 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
             continue;
         }
         if (input == TitrationInput::TitrantConcentration) {
-            titrant_ = addChoice(QStringLiteral("Titrant"), {QStringLiteral("Strong base (NaOH)"),
-                                                             QStringLiteral("Strong acid (HCl)")});
+            titrant_ =
+                addChoice(QStringLiteral("Titrant"), {QStringLiteral("Strong base (NaOH)"),
+                                                      QStringLiteral("Strong acid (HCl)"),
+                                                      QStringLiteral("Solution of components")});
+            connect(titrant_, &QComboBox::currentIndexChanged, this,
+                    &TitrantPanel::showTitrantInputs);
         }
         auto* field = new QLineEdit(fromStd(defaultText(input)), this);
         field->setAccessibleName(fromStd(inputLabel(input)));
@@ -75,7 +80,32 @@ QLineEdit& TitrantPanel::field(TitrationInput input) const {
 }
 
 Titrant TitrantPanel::titrant() const {
-    return titrant_->currentIndex() == 1 ? Titrant::StrongAcid : Titrant::StrongBase;
+    switch (titrant_->currentIndex()) {
+    case 1:
+        return Titrant::StrongAcid;
+    case 2:
+        return Titrant::Solution;
+    default:
+        return Titrant::StrongBase;
+    }
+}
+
+void TitrantPanel::attachSolution(SamplePanel& solution) {
+    solution_ = &solution;
+    solution.setParent(this);
+    int row = 0;
+    QFormLayout::ItemRole role{};
+    form_->getWidgetPosition(titrant_, &row, &role);
+    form_->insertRow(row + 1, &solution);
+    showTitrantInputs();
+}
+
+void TitrantPanel::showTitrantInputs() {
+    const bool solution = titrant() == Titrant::Solution;
+    form_->setRowVisible(&field(TitrationInput::TitrantConcentration), !solution);
+    if (solution_ != nullptr) {
+        form_->setRowVisible(solution_, solution);
+    }
 }
 
 ActivityModel TitrantPanel::activity() const {
