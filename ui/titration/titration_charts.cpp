@@ -18,6 +18,9 @@ TitrationCharts::TitrationCharts(QWidget* parent) : QSplitter(Qt::Vertical, pare
     logChart_ = new LogConcentrationChart(sampleCharts);
     sampleCharts->addWidget(bufferChart_);
     sampleCharts->addWidget(logChart_);
+    // The diagram's legend names every species beside its plot.
+    sampleCharts->setStretchFactor(0, 2);
+    sampleCharts->setStretchFactor(1, 3);
     addWidget(phChart_);
     addWidget(sampleCharts);
     setStretchFactor(0, 3);
