@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
-// and with Davies activities, a titration curve of 1,001 points, one of 501 points with a
-// titrant of two acids (target: 2 ms), and a logarithmic concentration diagram of 1,401
-// points (target: 5 ms).
+// and with Davies activities, titration curves of 1,001 points with their exact slopes, the
+// equivalence points of a three-acid sample, a titration curve of 501 points with a titrant of
+// two acids (target: 2 ms), and a logarithmic concentration diagram of 1,401 points
+// (target: 5 ms).
 
 #include "buffer_capacity.h"
 #include "log_concentration.h"
@@ -69,6 +70,33 @@ void BM_TitrationCurve1001PointsThreeAcids(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TitrationCurve1001PointsThreeAcids)->Unit(benchmark::kMillisecond);
+
+// Stoichiometric, inflection and half-way points of the three-acid sample from 0 to 50 mL:
+// the root finding on the exact second derivative, independent of any curve's grid.
+void BM_EquivalencePointsThreeAcids(benchmark::State& state) {
+    corvane::TitrationSetup setup;
+    setup.sample = threeAcids(corvane::ActivityModel::Ideal);
+    setup.sampleVolume = 25;
+    setup.titrantConcentration = 0.1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::equivalencePoints(setup, 0.0, 50.0).equivalence.data());
+    }
+}
+BENCHMARK(BM_EquivalencePointsThreeAcids)->Unit(benchmark::kMillisecond);
+
+// The 1,001-point curve of 0.1 M acetic acid under Davies activities.
+void BM_TitrationCurve1001PointsDavies(benchmark::State& state) {
+    corvane::TitrationSetup setup;
+    setup.sample.acids = {AcidComponent{{4.76}, 0, 0.1}};
+    setup.sample.activity = corvane::ActivityModel::Davies;
+    setup.sampleVolume = 25;
+    setup.titrantConcentration = 0.1;
+    const std::vector<double> volumes = corvane::volumeGrid(50, 1001);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::titrationCurve(setup, volumes).data());
+    }
+}
+BENCHMARK(BM_TitrationCurve1001PointsDavies)->Unit(benchmark::kMillisecond);
 
 void BM_BufferCurve1001Points(benchmark::State& state) {
     const corvane::Solution s = threeAcids(corvane::ActivityModel::Ideal);

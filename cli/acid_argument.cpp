@@ -6,6 +6,7 @@
 #include "usage_error.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace corvane::cli {
@@ -14,7 +15,8 @@ namespace {
 
 UsageError malformed(std::string_view option, std::string_view text, std::string_view why) {
     return UsageError(std::string(option) + ": \"" + std::string(text) + "\" " + std::string(why) +
-                      "; write PKAS@CONCENTRATION[:CHARGE], e.g. 4.76@0.1 or 2.34,9.60@0.1:+1");
+                      "; write PKAS@CONCENTRATION[:CHARGE[:BASE]], e.g. 4.76@0.1, 4.76@0.1:0:1 or "
+                      "2.34,9.60@0.1:+1");
 }
 
 int chargeArgument(std::string_view option, std::string_view whole, std::string_view text) {
@@ -35,11 +37,12 @@ bool startsWithLetter(std::string_view text) {
                              (text.front() >= 'A' && text.front() <= 'Z'));
 }
 
-// The library entry called `text`, or null for numbers. "inf" and "nan" read as numbers, so a
-// name is only refused once the text is neither an entry nor a list of numbers.
-const LibraryAcid* libraryEntry(std::string_view option, std::string_view text) {
-    if (const LibraryAcid* acid = findAcid(text)) {
-        return acid;
+// The library entry (acid or substance) called `text`, or nothing for numbers. "inf" and
+// "nan" read as numbers, so a name is only refused once the text is neither an entry nor a
+// list of numbers.
+std::optional<LibraryEntry> libraryEntry(std::string_view option, std::string_view text) {
+    if (std::optional<LibraryEntry> entry = findEntry(text)) {
+        return entry;
     }
     if (startsWithLetter(text)) {
         try {
@@ -49,47 +52,63 @@ const LibraryAcid* libraryEntry(std::string_view option, std::string_view text) 
                              std::string(text) + "\"; `corvane-calc acids` lists them");
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
 
 std::vector<double> pkaOrNameArgument(std::string_view option, std::string_view text) {
-    if (const LibraryAcid* acid = libraryEntry(option, text)) {
-        return acid->pks;
+    if (const std::optional<LibraryEntry> entry = libraryEntry(option, text)) {
+        return entry->acid().pks;
     }
     return pkaArgument(option, text);
 }
 
-AcidComponent acidArgument(std::string_view option, std::string_view text) {
+SampleComponent componentArgument(std::string_view option, std::string_view text) {
     const auto at = text.rfind('@');
     if (at == std::string_view::npos) {
         throw malformed(option, text, "has no concentration");
     }
     std::string_view amount = text.substr(at + 1);
     std::string_view chargeText;
+    std::string_view baseText;
     const auto colon = amount.find(':');
     if (colon != std::string_view::npos) {
         chargeText = amount.substr(colon + 1);
         amount = amount.substr(0, colon);
+        const auto second = chargeText.find(':');
+        if (second != std::string_view::npos) {
+            baseText = chargeText.substr(second + 1);
+            chargeText = chargeText.substr(0, second);
+            if (baseText.empty()) {
+                throw malformed(option, text, "has no equivalents of base after the second colon");
+            }
+        }
     }
 
-    AcidComponent acid;
+    const double concentration = numberArgument(option, amount);
     const std::string_view pkas = text.substr(0, at);
-    if (const LibraryAcid* known = libraryEntry(option, pkas)) {
+    if (const std::optional<LibraryEntry> known = libraryEntry(option, pkas)) {
         if (colon != std::string_view::npos) {
             throw malformed(option, text, "gives a charge to a library acid, which has its own");
         }
-        acid.pks = known->pks;
-        acid.charge = known->charge;
-    } else {
-        acid.pks = pkaArgument(option, pkas);
-        if (colon != std::string_view::npos) {
-            acid.charge = chargeArgument(option, text, chargeText);
+        return libraryComponent(*known, concentration);
+    }
+    SampleComponent component;
+    component.acid.pks = pkaArgument(option, pkas);
+    component.acid.concentration = concentration;
+    if (colon != std::string_view::npos) {
+        component.acid.charge = chargeArgument(option, text, chargeText);
+    }
+    if (!baseText.empty()) {
+        component.baseEquivalents = numberArgument(option, baseText);
+        if (!(component.baseEquivalents >= 0 &&
+              component.baseEquivalents <= component.maxEquivalents())) {
+            throw malformed(option, text,
+                            "has equivalents of base outside 0 to its number of pKa values");
         }
     }
-    acid.concentration = numberArgument(option, amount);
-    return acid;
+    return component;
 }
 
 } // namespace corvane::cli

@@ -4,6 +4,7 @@
 #include "argument_values.h"
 #include "buffer_capacity.h"
 #include "checked_output.h"
+#include "distinct_decimals.h"
 #include "format_option.h"
 #include "number_text.h"
 #include "output_format.h"
@@ -12,6 +13,7 @@
 #include "results_block.h"
 #include "text_table.h"
 #include "usage_error.h"
+#include "warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -54,11 +56,11 @@ std::string header(OutputFormat format, std::size_t acids) {
     return {};
 }
 
-void appendRow(std::string& text, OutputFormat format, std::size_t index,
-               const BufferPoint& point) {
+void appendRow(std::string& text, OutputFormat format, std::size_t index, const BufferPoint& point,
+               int phDecimals) {
     switch (format) {
     case OutputFormat::Text:
-        text += fixedText(point.pH, 4);
+        text += columnText(point.pH, phDecimals);
         text += '\t';
         text += scientificText(point.capacity, 4);
         for (double nbar : point.meanProtons) {
@@ -97,7 +99,9 @@ GridPlan requestedGrid(const BufferArguments& arguments) {
         if (ini > fin) {
             std::swap(ini, fin);
         }
-        return planGrid(ini, fin, step);
+        const GridPlan plan = planGrid(ini, fin, step);
+        checkStepMoves(plan, fin);
+        return plan;
     }
     if (arguments.ph) {
         const double pH = numberArgument("--ph", *arguments.ph);
@@ -115,12 +119,19 @@ CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments) {
                     "number of protons bound to acid I.\n"
                     "Example: corvane-calc buffer --acid 4.76@0.1 --range 2 8 0.5");
     addSolutionOptions(*command, arguments.solution, false);
+    // beta = dC_B/dpH at a given pH holds no C_B or C_S term; the options stay so that the
+    // sample of `ph` and `titrate` can be given as it is.
+    for (const char* name : {"--strong-base", "--strong-acid"}) {
+        CLI::Option* option = command->get_option(name);
+        option->description(option->get_description() +
+                            "; accepted, but beta at a given pH does not depend on it");
+    }
     addPhOptions(*command, arguments.ph, arguments.range);
     addFormatOption(*command, arguments.format);
     return command;
 }
 
-void runBuffer(const BufferArguments& arguments, std::ostream& out) {
+void runBuffer(const BufferArguments& arguments, std::ostream& out, std::ostream& err) {
     const Solution solution = solutionArgument(arguments.solution);
     const GridPlan grid = requestedGrid(arguments);
     const OutputFormat format = formatNamed(arguments.format);
@@ -128,6 +139,14 @@ void runBuffer(const BufferArguments& arguments, std::ostream& out) {
         throw emptyResultsFailure();
     }
     checkSolution(solution);
+    for (const AcidComponent& acid : solution.acids) {
+        warnOfUnusualPkas(err, "--acid", acid.pks);
+    }
+    // The grid's steps are even: its ends show the smallest gap the pH column must keep.
+    const std::vector<double> ends{
+        grid.point(0), grid.point(std::min<std::size_t>(1, grid.count - 1)),
+        grid.point(grid.count - 1), grid.point(grid.count > 1 ? grid.count - 2 : 0)};
+    const int phDecimals = decimalsToTellApart(ends, 4);
 
     CheckedOutput output(out);
     output.write(header(format, solution.acids.size()));
@@ -142,7 +161,7 @@ void runBuffer(const BufferArguments& arguments, std::ostream& out) {
         const std::vector<BufferPoint> points = bufferCurve(solution, pHs);
         text.clear();
         for (std::size_t k = first; k < end; ++k) {
-            appendRow(text, format, k, points[k - first]);
+            appendRow(text, format, k, points[k - first], phDecimals);
         }
         output.write(text);
     }

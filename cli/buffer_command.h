@@ -25,6 +25,6 @@ struct BufferArguments {
 
 CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments);
 
-void runBuffer(const BufferArguments& arguments, std::ostream& out);
+void runBuffer(const BufferArguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace corvane::cli

@@ -41,8 +41,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     FractionsArguments fractions;
     const CLI::App* fractionsCommand = addFractionsCommand(calculator, fractions);
     PhArguments ph;
+    ph.solution.notices = &err;
     const CLI::App* phCommand = addPhCommand(calculator, ph);
     TitrateArguments titrate;
+    titrate.sample.notices = &err;
     const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
     BufferArguments buffer;
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
@@ -68,17 +70,25 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     } catch (const CLI::ParseError& error) {
         // Help and version are printed on `out` and succeed; anything else is a usage error.
         const int code = calculator.exit(error, out, err);
-        return code == static_cast<int>(CLI::ExitCodes::Success) ? exitSuccess : exitUsage;
+        if (code != static_cast<int>(CLI::ExitCodes::Success)) {
+            return exitUsage;
+        }
+        // A help text that could not be written is a failed output like any other.
+        out.flush();
+        if (!out) {
+            throw Failure(FailureKind::File, "the help text could not be written to the output");
+        }
+        return exitSuccess;
     }
 
     if (fractionsCommand->parsed()) {
-        runFractions(fractions, out);
+        runFractions(fractions, out, err);
     } else if (phCommand->parsed()) {
-        runPh(ph, out);
+        runPh(ph, out, err);
     } else if (titrateCommand->parsed()) {
-        runTitrate(titrate, out);
+        runTitrate(titrate, out, err);
     } else if (bufferCommand->parsed()) {
-        runBuffer(buffer, out);
+        runBuffer(buffer, out, err);
     } else if (logcCommand->parsed()) {
         runLogc(logc, out);
     } else if (acidsCommand->parsed()) {

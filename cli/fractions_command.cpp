@@ -7,6 +7,7 @@
 #include "fractions_stream.h"
 #include "ph_options.h"
 #include "usage_error.h"
+#include "warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -22,29 +23,48 @@ CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& argument
     CLI::App* command = calculator.add_subcommand(
         "fractions", "Fractions of every species of an acid at one pH or over a pH range");
     command->footer(
-        "\nThe text form is the table the main window appends, byte for byte; rows are written "
+        "\nThe text form is the table the main window appends, byte for byte, except at a pH so "
+        "far below the pKa values that the window's sum overflows and it shows nan: there the "
+        "fractions are computed with every term scaled by the largest. Rows are written "
         "as they are computed, so a range may hold any number of them.\n"
         "Example: corvane-calc fractions --pka 2.15,7.2,12.35 --range 0 14 0.5");
     command
         ->add_option("--pka", arguments.pka,
-                     "pKa values, pKa1 first, comma-separated, or the name of a library acid")
+                     "pKa values, pKa1 first, separated by commas with a point as the decimal "
+                     "mark (4.76,5.2), or the name of a library acid; a list out of order or "
+                     "outside -2 ... 16 is computed as given, with a warning")
         ->type_name("LIST")
         ->required();
     addPhOptions(*command, arguments.ph, arguments.range);
     addFormatOption(*command, arguments.format);
-    arguments.threads = defaultThreads();
-    // The default is this machine's, so the help names the rule rather than the number (the
-    // manual page is made from the help on the build machine).
     command
-        ->add_option("--threads", arguments.threads,
-                     "threads computing the rows (by default every core, at most 8)")
-        ->check(CLI::Range(1u, 64u));
+        ->add_option_function<std::string>(
+            "--threads", [&arguments](const std::string& text) { arguments.threads = text; },
+            // The default is this machine's, so the help names the rule rather than the number
+            // (the manual page is made from the help on the build machine).
+            "threads computing the rows, 1 ... " + std::to_string(maxThreads) +
+                " (by default every core, at most 8)")
+        ->type_name("N");
     return command;
 }
 
-void runFractions(const FractionsArguments& arguments, std::ostream& out) {
+unsigned threadsArgument(const std::optional<std::string>& text) {
+    if (!text) {
+        return defaultThreads();
+    }
+    const std::size_t threads = countArgument("--threads", *text);
+    if (threads < 1 || threads > maxThreads) {
+        throw UsageError("--threads: " + *text + " is not a whole number from 1 to " +
+                         std::to_string(maxThreads));
+    }
+    return static_cast<unsigned>(threads);
+}
+
+void runFractions(const FractionsArguments& arguments, std::ostream& out, std::ostream& err) {
     FractionsRequest request;
     request.pks = pkaOrNameArgument("--pka", arguments.pka);
+    request.threads = threadsArgument(arguments.threads);
+    warnOfUnusualPkas(err, "--pka", request.pks);
     if (!arguments.range.empty()) {
         request.ini = numberArgument("--range", arguments.range[0]);
         request.fin = numberArgument("--range", arguments.range[1]);
@@ -58,7 +78,6 @@ void runFractions(const FractionsArguments& arguments, std::ostream& out) {
         throw UsageError("fractions: give --ph or --range");
     }
     request.format = formatNamed(arguments.format);
-    request.threads = arguments.threads;
     writeFractions(request, out);
 }
 

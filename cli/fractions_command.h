@@ -18,13 +18,15 @@ struct FractionsArguments {
     std::optional<std::string> ph;
     std::vector<std::string> range; // MIN MAX STEP
     std::string format = "text";
-    unsigned threads = 1;
+    std::optional<std::string> threads; // a whole number, 1 ... maxThreads
 };
+
+inline constexpr unsigned maxThreads = 64;
 
 // Registers the subcommand and its options on `calculator`, filling `arguments` when parsed.
 CLI::App* addFractionsCommand(CLI::App& calculator, FractionsArguments& arguments);
 
-void runFractions(const FractionsArguments& arguments, std::ostream& out);
+void runFractions(const FractionsArguments& arguments, std::ostream& out, std::ostream& err);
 
 // Threads the machine runs at once, from 1 to 8.
 unsigned defaultThreads();

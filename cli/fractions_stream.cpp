@@ -92,6 +92,7 @@ void writeFractions(const FractionsRequest& request, std::ostream& out) {
     // Checked in the order the window meets them: the grid, then its rows, then the constants
     // the first row needs.
     const GridPlan grid = planGrid(ini, fin, request.step);
+    checkStepMoves(grid, fin);
     if (grid.count == 0) {
         throw emptyResultsFailure();
     }
@@ -107,7 +108,9 @@ void writeFractions(const FractionsRequest& request, std::ostream& out) {
         const std::size_t end = std::min(grid.count, first + rowsPerChunk);
         for (std::size_t k = first; k < end; ++k) {
             const double ph = grid.point(k);
-            species.evaluate(ph, fractions);
+            // Where the window's sum overflows (a pH far below the pKa values) and its
+            // fractions are not numbers, the scaled sum gives them; elsewhere the same bits.
+            species.evaluateScaled(ph, fractions);
             appendRow(text, request.format, k, ph, fractions);
         }
     };

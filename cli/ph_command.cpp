@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "output_format.h"
 #include "text_table.h"
+#include "warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,10 @@ std::string textReport(const Solution& solution, const Equilibrium& result) {
 
 std::string csvReport(const Solution& solution, const Equilibrium& result) {
     std::string text = "pH,ionic_strength,acid,protons,charge,concentration,fraction\n";
+    if (solution.acids.empty()) {
+        // No species to list, but the pH and the ionic strength all the same.
+        text += shortestText(result.pH) + ',' + shortestText(result.ionicStrength) + ",,,,,\n";
+    }
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const ComponentSpeciation& species = result.components[i];
         for (std::size_t k = 0; k < species.fractions.size(); ++k) {
@@ -94,9 +99,15 @@ CLI::App* addPhCommand(CLI::App& calculator, PhArguments& arguments) {
     return command;
 }
 
-void runPh(const PhArguments& arguments, std::ostream& out) {
+void runPh(const PhArguments& arguments, std::ostream& out, std::ostream& err) {
     const Solution solution = solutionArgument(arguments.solution);
+    for (const AcidComponent& acid : solution.acids) {
+        warnOfUnusualPkas(err, "--acid", acid.pks);
+    }
     const Equilibrium result = equilibrate(solution);
+    for (const std::string& warning : result.warnings) {
+        warn(err, warning);
+    }
     std::string report;
     switch (formatNamed(arguments.format)) {
     case OutputFormat::Text:

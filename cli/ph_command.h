@@ -21,6 +21,6 @@ struct PhArguments {
 
 CLI::App* addPhCommand(CLI::App& calculator, PhArguments& arguments);
 
-void runPh(const PhArguments& arguments, std::ostream& out);
+void runPh(const PhArguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace corvane::cli

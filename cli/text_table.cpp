@@ -27,8 +27,8 @@ std::string TextTable::text(const std::string& indent) const {
                 line.append(widths[j] - row[j].size() + 2, ' ');
             }
         }
-        // A row whose last cells are empty would end in the padding before them.
-        line.erase(line.find_last_not_of(' ') + 1);
+        // An empty last cell leaves the padding of the one before it.
+        line.erase(std::max(indent.size(), line.find_last_not_of(' ') + 1));
         out += line;
         out += '\n';
     }

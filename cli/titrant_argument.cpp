@@ -3,6 +3,7 @@
 
 #include "acid_argument.h"
 #include "argument_values.h"
+#include "sample.h"
 
 #include <string_view>
 
@@ -15,7 +16,9 @@ constexpr std::string_view option = "--titrant";
 } // namespace
 
 Solution titrantArgument(std::span<const std::string> words) {
-    Solution titrant;
+    // A titrant's components mean what the sample's do, counter-ions and all, so one text
+    // names one substance wherever it is typed.
+    Sample titrant;
     for (const std::string& word : words) {
         const std::string_view text = word;
         if (text.starts_with("base@")) {
@@ -23,10 +26,10 @@ Solution titrantArgument(std::span<const std::string> words) {
         } else if (text.starts_with("acid@")) {
             titrant.strongAcid += numberArgument(option, text.substr(5));
         } else {
-            titrant.acids.push_back(acidArgument(option, text));
+            titrant.components.push_back(componentArgument(option, text));
         }
     }
-    return titrant;
+    return sampleSolution(titrant);
 }
 
 } // namespace corvane::cli

@@ -5,10 +5,12 @@
 //
 //   base@C             strong base (NaOH), mol/L
 //   acid@C             strong acid (HCl), mol/L
-//   PKAS@C[:CHARGE]    an acid component exactly as --acid takes it (library names too)
+//   PKAS@C[:CHARGE[:BASE]]  a substance exactly as --acid takes it (acid_argument.h), with
+//                      its counter-ions (library names too)
 //
-// so `base@0.1` is 0.1 M NaOH as before, `ammonium@0.1` is ammonia (NH4+ with no counter-ion,
-// as --acid reads it), and `carbonic@0.05 base@0.1` is 0.05 M sodium carbonate.
+// so `base@0.1` is 0.1 M NaOH as before, `ammonia@0.1` and `9.25@0.1:+1:1` are ammonia,
+// `ammonium@0.1` is ammonium chloride, and `carbonic@0.05 base@0.1` is 0.05 M sodium
+// carbonate.
 
 #include "solution.h"
 

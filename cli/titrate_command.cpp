@@ -3,6 +3,8 @@
 
 #include "argument_values.h"
 #include "checked_output.h"
+#include "davies.h"
+#include "distinct_decimals.h"
 #include "format_option.h"
 #include "number_text.h"
 #include "output_format.h"
@@ -10,8 +12,10 @@
 #include "titrant_argument.h"
 #include "titration.h"
 #include "usage_error.h"
+#include "warnings.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace corvane::cli {
@@ -80,26 +84,55 @@ std::string protonsText(const EquivalencePoint& point) {
     return point.kind == EquivalenceKind::Inflection ? "" : std::to_string(point.protons);
 }
 
+std::vector<double> column(const std::vector<EquivalencePoint>& points,
+                           double EquivalencePoint::*of) {
+    std::vector<double> values;
+    values.reserve(points.size());
+    for (const EquivalencePoint& point : points) {
+        values.push_back(point.*of);
+    }
+    return values;
+}
+
+// Volumes and pH values with as many decimals as distinct values need, four at least.
 std::string textReport(const TitrationResult& result) {
+    std::vector<double> volumes;
+    std::vector<double> pHs;
+    volumes.reserve(result.curve.size());
+    pHs.reserve(result.curve.size());
+    for (const TitrationPoint& point : result.curve) {
+        volumes.push_back(point.volume);
+        pHs.push_back(point.pH);
+    }
+    int volumeDecimals = decimalsToTellApart(volumes, 4);
+    int phDecimals = decimalsToTellApart(pHs, 4);
     TextTable curve({"V (mL)", "pH", "dpH/dV (1/mL)"});
     for (const TitrationPoint& point : result.curve) {
-        curve.addRow(
-            {fixedText(point.volume, 4), fixedText(point.pH, 4), scientificText(point.slope, 4)});
+        curve.addRow({columnText(point.volume, volumeDecimals), columnText(point.pH, phDecimals),
+                      scientificText(point.slope, 4)});
     }
     std::string text = curve.text();
 
     text += "\nequivalence points\n";
+    const std::vector<EquivalencePoint>& points = result.points.equivalence;
+    volumeDecimals = decimalsToTellApart(column(points, &EquivalencePoint::volume), 4);
+    phDecimals = decimalsToTellApart(column(points, &EquivalencePoint::pH), 4);
     TextTable equivalence({"V (mL)", "pH", "kind", "protons"});
-    for (const EquivalencePoint& point : result.points.equivalence) {
-        equivalence.addRow({fixedText(point.volume, 4), fixedText(point.pH, 4),
-                            kindName(point.kind), protonsText(point)});
+    for (const EquivalencePoint& point : points) {
+        equivalence.addRow({columnText(point.volume, volumeDecimals),
+                            columnText(point.pH, phDecimals), kindName(point.kind),
+                            protonsText(point)});
     }
     text += equivalence.text("  ");
 
     text += "\nhalf-equivalence points\n";
-    TextTable half({"V (mL)", "pH"});
-    for (const EquivalencePoint& point : result.points.halfEquivalence) {
-        half.addRow({fixedText(point.volume, 4), fixedText(point.pH, 4)});
+    const std::vector<EquivalencePoint>& halves = result.points.halfEquivalence;
+    volumeDecimals = decimalsToTellApart(column(halves, &EquivalencePoint::volume), 4);
+    phDecimals = decimalsToTellApart(column(halves, &EquivalencePoint::pH), 4);
+    TextTable half({"V (mL)", "pH", "protons"});
+    for (const EquivalencePoint& point : halves) {
+        half.addRow({columnText(point.volume, volumeDecimals), columnText(point.pH, phDecimals),
+                     protonsText(point)});
     }
     text += half.text("  ");
     return text;
@@ -162,21 +195,42 @@ CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments) {
         "titrate", "A titration curve with a strong base or acid, or any solution, and its "
                    "equivalence points");
     command->footer(
-        "\nThe sample's options describe the solution in the flask before any titrant."
-        "\nExample: corvane-calc titrate --acid 4.76@0.1 --volume 25 --titrant base@0.1 "
+        "\nThe sample's options describe the solution in the flask before any titrant.\n"
+        "\ndpH/dV is the exact derivative at each volume (from the charge balance, not from "
+        "neighbouring points): the same whatever the grid.\n"
+        "\nEquivalence points come in two kinds:\n"
+        "  stoichiometric  where the titrant added equals the sample's strong acid (or base) and "
+        "then the protons of its acids, taken in order of pKa (equal pKa values as one); "
+        "protons counts the acid protons taken (or, with an acid titrant, left) there.\n"
+        "  inflection      where |dpH/dV| has a maximum on the exact curve (a root of d2pH/dV2, "
+        "found by bracketing between volumes set by the stoichiometric points, not by the "
+        "grid) that stands at least " +
+        shortestText(jumpContrast) +
+        " times above the lowest |dpH/dV| on either side of it, up to the next maximum or "
+        "the end of the range: a jump a chemist would see. Flat bends (two acids a pKa unit "
+        "apart, citric acid's first protons) are not reported.\n"
+        "Half-equivalence points lie half-way between consecutive stoichiometric points, the "
+        "first from where its proton starts to be taken. Points on the last volume count; "
+        "points are listed from the first drop of titrant.\n"
+        "Under --davies, dpH/dV follows the ionic strength's change; d2pH/dV2, and so the "
+        "inflection points, hold the activity coefficients of each volume fixed.\n"
+        "\nVolumes in mL above 0; concentrations in mol/L up to 60.\n"
+        "Example: corvane-calc titrate --acid 4.76@0.1 --volume 25 --titrant base@0.1 "
         "--to 50 --points 501"
         "\nHydrochloric acid with ammonia: corvane-calc titrate --strong-acid 0.1 --volume 25 "
-        "--titrant ammonium@0.1 --to 50");
+        "--titrant ammonia@0.1 --to 50");
     addSolutionOptions(*command, arguments.sample, true);
     command->add_option("--volume", arguments.sampleVolume, "volume of the sample, mL")
         ->type_name("V0")
         ->required();
     command
-        ->add_option("--titrant", arguments.titrant,
-                     "base@CONCENTRATION (NaOH) or acid@CONCENTRATION (HCl), mol/L; or a "
-                     "solution: acid components as --acid takes them (ammonium@0.1 is ammonia), "
-                     "with base@C and acid@C beside them (carbonic@0.05 base@0.1 is sodium "
-                     "carbonate); repeatable")
+        ->add_option(
+            "--titrant", arguments.titrant,
+            "base@CONCENTRATION (NaOH) or acid@CONCENTRATION (HCl), mol/L; or a "
+            "solution: substances as --acid takes them (ammonia@0.1 is ammonia, ammonium@0.1 "
+            "ammonium chloride), "
+            "with base@C and acid@C beside them (carbonic@0.05 base@0.1 is sodium "
+            "carbonate); repeatable")
         ->type_name("TITRANT")
         ->required();
     command->add_option("--to", arguments.finalVolume, "the last volume of titrant added, mL")
@@ -189,16 +243,19 @@ CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments) {
     points->type_name("N");
     CLI::Option* step = command->add_option_function<std::string>(
         "--step", [&arguments](const std::string& text) { arguments.step = text; },
-        "volumes 0, dV, 2 dV, ... up to --to, mL");
+        "volumes 0, dV, 2 dV, ... up to --to, mL (at least two of them)");
     step->type_name("DV");
     points->excludes(step);
     addFormatOption(*command, arguments.format);
     return command;
 }
 
-void runTitrate(const TitrateArguments& arguments, std::ostream& out) {
+void runTitrate(const TitrateArguments& arguments, std::ostream& out, std::ostream& err) {
     TitrationSetup setup;
     setup.sample = solutionArgument(arguments.sample);
+    for (const AcidComponent& acid : setup.sample.acids) {
+        warnOfUnusualPkas(err, "--acid", acid.pks);
+    }
     setup.sampleVolume = numberArgument("--volume", arguments.sampleVolume);
     setTitrant(arguments.titrant, setup);
     const double finalVolume = numberArgument("--to", arguments.finalVolume);
@@ -210,6 +267,15 @@ void runTitrate(const TitrateArguments& arguments, std::ostream& out) {
     TitrationResult result;
     result.curve = titrationCurve(setup, volumes);
     result.points = equivalencePoints(setup, result.curve);
+    if (setup.sample.activity == ActivityModel::Davies) {
+        double strongest = 0;
+        for (const TitrationPoint& point : result.curve) {
+            strongest = std::max(strongest, point.ionicStrength);
+        }
+        if (auto warning = daviesRangeWarning(strongest)) {
+            warn(err, *warning);
+        }
+    }
 
     std::string report;
     switch (formatNamed(arguments.format)) {

@@ -31,6 +31,6 @@ inline constexpr std::size_t defaultTitrationPoints = 101;
 
 CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments);
 
-void runTitrate(const TitrateArguments& arguments, std::ostream& out);
+void runTitrate(const TitrateArguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace corvane::cli

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The acids and bases a course or a lab meets, with their pKa values at 25 degrees C and zero
-// ionic strength. The table is data (acids.csv beside this file, built into the program);
-// every entry names the compilation its values come from.
+// The acids and bases a course or a lab meets, with their pKa values at 25 degrees C and the
+// ionic strength at which they hold (zero for thermodynamic values), and the substances made
+// of them (ammonia, sodium acetate, Na2HPO4, borax, ...). Both tables are data (acids.csv and
+// substances.csv beside this file, built into the program); every entry names its source.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,11 +14,50 @@
 namespace corvane {
 
 struct LibraryAcid {
-    std::string name;       // lower case, as typed on a command line: "acetic", "phosphoric"
-    std::string formula;    // of the fully protonated form: "CH3COOH", "H3PO4", "NH4+"
-    std::vector<double> pks; // 1 to 6 values, ascending (pKa1 first)
-    int charge = 0;          // of the fully protonated form
-    std::string source;      // the handbook or compilation the values come from
+    std::string name;         // lower case, as typed on a command line: "acetic", "phosphoric"
+    std::string formula;      // of the fully protonated form: "CH3COOH", "H3PO4", "NH4+"
+    std::vector<double> pks;  // 1 to 6 values, ascending (pKa1 first)
+    int charge = 0;           // of the fully protonated form
+    double ionicStrength = 0; // mol/L at which the constants hold; 0: thermodynamic values
+    std::string source;       // the handbook or compilation the values come from
+};
+
+// A substance as it is weighed out: an acid of the library that has given some of its protons
+// to strong base, with the Na+ or Cl- that make it neutral (the meaning a sample's component
+// has, form/sample.h). Ammonia is ammonium with 1 equivalent, Na2HPO4 phosphoric acid with 2,
+// borax 4 boric acid with 2.
+struct LibrarySubstance {
+    std::string name;                    // as typed on a command line: "sodium-acetate"
+    std::string formula;                 // "CH3COONa"
+    const LibraryAcid* acid = nullptr;   // the acid it is made of, in acidLibrary()
+    double acidUnits = 1;                // acid molecules per formula unit
+    double baseEquivalents = 0;          // protons per formula unit given to strong base
+    std::vector<std::string> otherNames; // conjugate and common names searches also find
+    std::string source;
+};
+
+// An entry of the library as a search finds it and a sample takes it: an acid alone (0
+// equivalents, one molecule per unit) or a substance.
+class LibraryEntry {
+public:
+    LibraryEntry(const LibraryAcid& acid) : acid_(&acid) {}
+    LibraryEntry(const LibrarySubstance& substance)
+        : acid_(substance.acid), substance_(&substance) {}
+
+    const LibraryAcid& acid() const { return *acid_; }
+    // Null for an acid alone.
+    const LibrarySubstance* substance() const { return substance_; }
+    const std::string& name() const;
+    const std::string& formula() const;
+    const std::string& source() const;
+    double acidUnits() const;
+    double baseEquivalents() const;
+
+    bool operator==(const LibraryEntry&) const = default;
+
+private:
+    const LibraryAcid* acid_;
+    const LibrarySubstance* substance_ = nullptr;
 };
 
 // Every entry, in the order of the data file.
@@ -28,5 +69,19 @@ const LibraryAcid* findAcid(std::string_view name);
 // The entries whose name or formula contains `query`, ignoring letter case and accents
 // ("Acétique" finds "acetic"); every entry for an empty query. In library order.
 std::vector<const LibraryAcid*> searchAcids(std::string_view query);
+
+// Every substance, in the order of its data file.
+std::span<const LibrarySubstance> substanceLibrary();
+
+// The acid, else the substance, whose name is `name`, ignoring letter case; nothing when
+// neither has it.
+std::optional<LibraryEntry> findEntry(std::string_view name);
+
+// The acids and substances a search for `query` finds, ignoring letter case and accents:
+// every acid whose name or formula holds it, or whose substances' names, formulas or other
+// names hold it ("ammonia" and "NH3" find ammonium, "phosphate" phosphoric acid), then every
+// substance whose name, formula or other names hold it. Each group in library order; every
+// entry for an empty query.
+std::vector<LibraryEntry> searchLibrary(std::string_view query);
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "acid_table_reader.h"
 
+#include "csv_line.h"
 #include "failure.h"
 
 #include <algorithm>
@@ -14,73 +15,12 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view header = "name,formula,pkas,charge,source";
-constexpr std::size_t fieldCount = 5;
+constexpr std::string_view header = "name,formula,pkas,charge,ionic_strength,source";
+constexpr std::size_t fieldCount = 6;
 constexpr std::size_t maxPks = 6;
 constexpr int maxCharge = 6;
-
-class LineError {
-public:
-    LineError(std::string_view fileName, std::size_t lineNumber)
-        : where_(std::string(fileName) + " line " + std::to_string(lineNumber) + ": ") {}
-
-    [[noreturn]] void fail(FailureKind kind, const std::string& what) const {
-        throw Failure(kind, where_ + what);
-    }
-
-private:
-    std::string where_;
-};
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
-    return out;
-}
-
-// Splits one line into its fields, undoing the quoting.
-std::vector<std::string> splitFields(std::string_view line, const LineError& error) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (true) {
-        std::string field;
-        if (at < line.size() && line[at] == '"') {
-            ++at;
-            while (true) {
-                if (at >= line.size()) {
-                    error.fail(FailureKind::Value, "a quoted field has no closing quote");
-                }
-                if (line[at] == '"') {
-                    if (at + 1 < line.size() && line[at + 1] == '"') {
-                        field += '"';
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                field += line[at++];
-            }
-            if (at < line.size() && line[at] != ',') {
-                error.fail(FailureKind::Value, "text follows the closing quote of a field");
-            }
-        } else {
-            const std::size_t end = std::min(line.find(',', at), line.size());
-            field.assign(line.substr(at, end - at));
-            if (field.find('"') != std::string::npos) {
-                error.fail(FailureKind::Value,
-                           "a quote inside the unquoted field " + quoted(field));
-            }
-            at = end;
-        }
-        fields.push_back(std::move(field));
-        if (at >= line.size()) {
-            return fields;
-        }
-        ++at; // the comma
-    }
-}
+// Beyond a few mol/L no table of acidity constants is measured.
+constexpr int maxIonicStrength = 5;
 
 std::string checkedName(const std::string& name, const LineError& error) {
     if (name.empty()) {
@@ -98,13 +38,7 @@ std::string checkedName(const std::string& name, const LineError& error) {
 }
 
 double readPk(std::string_view text, const LineError& error) {
-    double value = 0.0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, status] = std::from_chars(text.data(), end, value);
-    if (text.empty() || status != std::errc() || stop != end || !std::isfinite(value)) {
-        error.fail(FailureKind::Conversion, "the pKa value " + quoted(text) + " is not a number");
-    }
-    return value;
+    return readCsvNumber(text, "the pKa value", error);
 }
 
 std::vector<double> readPks(std::string_view text, const LineError& error) {
@@ -151,6 +85,16 @@ int readCharge(std::string_view text, const LineError& error) {
     return value;
 }
 
+// The ionic strength at which the constants hold, mol/L: 0 for thermodynamic values.
+double readIonicStrength(std::string_view text, const LineError& error) {
+    const double value = readCsvNumber(text, "the ionic strength", error);
+    if (value < 0 || value > maxIonicStrength) {
+        error.fail(FailureKind::Range, "the ionic strength " + quoted(text) + " is outside 0 to " +
+                                           std::to_string(maxIonicStrength));
+    }
+    return value + 0.0;
+}
+
 LibraryAcid readEntry(std::string_view line, const LineError& error) {
     std::vector<std::string> fields = splitFields(line, error);
     if (fields.size() != fieldCount) {
@@ -166,7 +110,8 @@ LibraryAcid readEntry(std::string_view line, const LineError& error) {
     }
     acid.pks = readPks(fields[2], error);
     acid.charge = readCharge(fields[3], error);
-    acid.source = std::move(fields[4]);
+    acid.ionicStrength = readIonicStrength(fields[4], error);
+    acid.source = std::move(fields[5]);
     if (acid.source.empty()) {
         error.fail(FailureKind::Value, "the source of " + quoted(acid.name) + " is empty");
     }
@@ -178,35 +123,13 @@ LibraryAcid readEntry(std::string_view line, const LineError& error) {
 std::vector<LibraryAcid> readAcidTable(std::string_view text, std::string_view fileName) {
     std::vector<LibraryAcid> acids;
     std::set<std::string, std::less<>> names;
-    std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        const LineError error(fileName, lineNumber);
-        if (lineNumber == 1) {
-            if (line != header) {
-                error.fail(FailureKind::Value,
-                           "the header is " + quoted(line) + ", expected " + quoted(header));
-            }
-            continue;
-        }
-        if (line.empty()) {
-            error.fail(FailureKind::Value, "the line is empty");
-        }
+    readCsvLines(text, fileName, header, [&](std::string_view line, const LineError& error) {
         LibraryAcid acid = readEntry(line, error);
         if (!names.insert(acid.name).second) {
             error.fail(FailureKind::Value, "the name " + quoted(acid.name) + " is used twice");
         }
         acids.push_back(std::move(acid));
-    }
-    if (lineNumber == 0) {
-        throw Failure(FailureKind::Value, std::string(fileName) + " is empty");
-    }
+    });
     return acids;
 }
 

@@ -18,7 +18,27 @@ namespace corvane {
 
 namespace {
 
-enum Column { NameColumn, FormulaColumn, PkaColumn, ChargeColumn, ColumnCount };
+enum Column {
+    NameColumn,
+    FormulaColumn,
+    PkaColumn,
+    ChargeColumn,
+    EquivalentsColumn,
+    StrengthColumn,
+    ColumnCount
+};
+
+QString number(double value) {
+    return QString::fromStdString(shortestText(value));
+}
+
+// What the constants of `entry` are: thermodynamic, or measured at some ionic strength.
+QString strengthText(const LibraryEntry& entry) {
+    const double strength = entry.acid().ionicStrength;
+    return strength > 0 ? QStringLiteral("constants at I = %1 mol/L (not thermodynamic)")
+                              .arg(number(strength))
+                        : QStringLiteral("thermodynamic constants (I = 0)");
+}
 
 QString pkaList(const LibraryAcid& acid) {
     QStringList texts;
@@ -45,7 +65,7 @@ bool isListKey(int key) {
 } // namespace
 
 AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
-                                     std::function<void(const LibraryAcid&)> onChosen)
+                                     std::function<void(const LibraryEntry&)> onChosen)
     : QDialog(parent), onChosen_(std::move(onChosen)) {
     setWindowTitle(QStringLiteral("Acid library"));
     setObjectName(QStringLiteral("acidLibrary"));
@@ -61,7 +81,13 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     list_->setObjectName(QStringLiteral("acids"));
     list_->setColumnCount(ColumnCount);
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Formula"),
-                            QStringLiteral("pKa values"), QStringLiteral("Charge")});
+                            QStringLiteral("pKa values"), QStringLiteral("Charge"),
+                            QStringLiteral("Base eq."), QStringLiteral("I (mol/L)")});
+    list_->headerItem()->setToolTip(
+        EquivalentsColumn, QStringLiteral("Protons per formula unit given to strong base"));
+    list_->headerItem()->setToolTip(
+        StrengthColumn, QStringLiteral("Ionic strength at which the pKa values hold (0: "
+                                       "thermodynamic)"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
@@ -70,6 +96,10 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
 
     noMatch_ = new QLabel(this);
     noMatch_->setObjectName(QStringLiteral("noMatch"));
+    details_ = new QLabel(this);
+    details_->setObjectName(QStringLiteral("details"));
+    details_->setWordWrap(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // No default button: Enter chooses from the field and the list through the filter below.
     auto* buttons = new QDialogButtonBox(this);
@@ -86,11 +116,13 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     layout->addWidget(search_);
     layout->addWidget(list_, 1);
     layout->addWidget(noMatch_);
+    layout->addWidget(details_);
     layout->addWidget(buttons);
 
     connect(search_, &QLineEdit::textChanged, this,
             guarded([this](const QString& query) { showMatches(query); }));
     connect(list_, &QTreeWidget::itemDoubleClicked, this, guarded([this] { chooseCurrent(); }));
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { showDetails(); });
     connect(choose, &QPushButton::clicked, this, guarded([this] { chooseCurrent(); }));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     search_->installEventFilter(this);
@@ -98,24 +130,48 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
 
     showMatches(QString());
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    resize(560, 480);
+    resize(720, 520);
     search_->setFocus();
 }
 
-const LibraryAcid* AcidLibraryDialog::current() const {
+std::optional<LibraryEntry> AcidLibraryDialog::current() const {
     const int row = list_->indexOfTopLevelItem(list_->currentItem());
-    return row < 0 || static_cast<std::size_t>(row) >= shown_.size()
-               ? nullptr
-               : shown_[static_cast<std::size_t>(row)];
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) {
+        return std::nullopt;
+    }
+    return shown_[static_cast<std::size_t>(row)];
 }
 
 void AcidLibraryDialog::chooseCurrent() {
-    const LibraryAcid* acid = current();
-    if (acid == nullptr) {
+    const std::optional<LibraryEntry> entry = current();
+    if (!entry) {
         return;
     }
-    onChosen_(*acid);
+    onChosen_(*entry);
     accept();
+}
+
+void AcidLibraryDialog::showDetails() {
+    const std::optional<LibraryEntry> entry = current();
+    if (!entry) {
+        details_->clear();
+        return;
+    }
+    QString text;
+    if (const LibrarySubstance* substance = entry->substance()) {
+        text =
+            QStringLiteral("%1 = %2%3 with %4 equivalents of base. ")
+                .arg(QString::fromStdString(substance->name),
+                     substance->acidUnits == 1 ? QString() : number(substance->acidUnits) + " × ",
+                     QString::fromStdString(entry->acid().name),
+                     number(substance->baseEquivalents));
+    }
+    text += QStringLiteral("Source: %1; %2.")
+                .arg(QString::fromStdString(entry->acid().source), strengthText(*entry));
+    if (entry->substance() != nullptr) {
+        text += QStringLiteral(" %1.").arg(QString::fromStdString(entry->source()));
+    }
+    details_->setText(text);
 }
 
 bool AcidLibraryDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -136,26 +192,30 @@ bool AcidLibraryDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AcidLibraryDialog::showMatches(const QString& query) {
-    shown_ = searchAcids(query.toStdString());
+    shown_ = searchLibrary(query.toStdString());
     list_->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(shown_.size()));
-    for (const LibraryAcid* acid : shown_) {
+    for (const LibraryEntry& entry : shown_) {
         auto* item = new QTreeWidgetItem;
-        item->setText(NameColumn, QString::fromStdString(acid->name));
-        item->setText(FormulaColumn, QString::fromStdString(acid->formula));
-        item->setText(PkaColumn, pkaList(*acid));
-        item->setText(ChargeColumn, chargeText(acid->charge));
-        item->setToolTip(NameColumn, QString::fromStdString(acid->source));
+        item->setText(NameColumn, QString::fromStdString(entry.name()));
+        item->setText(FormulaColumn, QString::fromStdString(entry.formula()));
+        item->setText(PkaColumn, pkaList(entry.acid()));
+        item->setText(ChargeColumn, chargeText(entry.acid().charge));
+        item->setText(EquivalentsColumn, number(entry.baseEquivalents()));
+        item->setText(StrengthColumn, number(entry.acid().ionicStrength));
+        item->setToolTip(NameColumn, QString::fromStdString(entry.source()));
         items.append(item);
     }
     list_->addTopLevelItems(items); // the list owns them from here
     if (!items.isEmpty()) {
         list_->setCurrentItem(items.front());
     }
-    noMatch_->setText(items.isEmpty() ? QStringLiteral("No acid matches \u201c%1\u201d.").arg(query)
-                      : items.size() == 1 ? QStringLiteral("1 acid")
-                                          : QStringLiteral("%1 acids").arg(items.size()));
+    noMatch_->setText(items.isEmpty()
+                          ? QStringLiteral("No entry matches \u201c%1\u201d.").arg(query)
+                      : items.size() == 1 ? QStringLiteral("1 entry")
+                                          : QStringLiteral("%1 entries").arg(items.size()));
+    showDetails();
 }
 
 } // namespace corvane

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The acid library as a dialog: a search field over a list of every acid (name, formula, pKa
-// values, charge). Typing filters the list as one goes, ignoring letter case and accents; the
-// arrow keys move through it from the search field, Enter or a double click chooses. The
-// dialog stays open beside the main window until an acid is chosen or it is closed.
+// The acid library as a dialog: a search field over a list of every acid and substance (name,
+// formula, pKa values, charge, equivalents of base, the ionic strength at which the constants
+// hold). Typing filters the list as one goes (searchLibrary: letter case and accents ignored,
+// conjugate names found); the arrow keys move through it from the search field, Enter or a
+// double click chooses. Under the list the highlighted entry's source and the ionic strength
+// of its constants are spelt out. The dialog stays open beside its window until an entry is
+// chosen or it is closed.
 
 #include "acid_library.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -19,18 +23,20 @@ namespace corvane {
 
 class AcidLibraryDialog : public QDialog {
 public:
-    // `onChosen` receives the chosen acid; the dialog then closes. Failures it throws go to
+    // `onChosen` receives the chosen entry; the dialog then closes. Failures it throws go to
     // the event-loop boundary, and the dialog stays open.
-    AcidLibraryDialog(QWidget* parent, std::function<void(const LibraryAcid&)> onChosen);
+    AcidLibraryDialog(QWidget* parent, std::function<void(const LibraryEntry&)> onChosen);
 
     QLineEdit& searchField() { return *search_; }
     QTreeWidget& list() { return *list_; }
-    // The acids the list shows, in its order.
-    const std::vector<const LibraryAcid*>& shown() const { return shown_; }
-    // The highlighted acid, or null when the list is empty.
-    const LibraryAcid* current() const;
+    // The entries the list shows, in its order.
+    const std::vector<LibraryEntry>& shown() const { return shown_; }
+    // The highlighted entry, or nothing when the list is empty.
+    std::optional<LibraryEntry> current() const;
+    // The source and ionic strength of the highlighted entry.
+    QLabel& details() { return *details_; }
 
-    // Hands the highlighted acid on and closes; nothing happens when none is highlighted.
+    // Hands the highlighted entry on and closes; nothing happens when none is highlighted.
     void chooseCurrent();
 
 protected:
@@ -38,13 +44,15 @@ protected:
 
 private:
     void showMatches(const QString& query);
+    void showDetails();
 
-    std::function<void(const LibraryAcid&)> onChosen_;
-    std::vector<const LibraryAcid*> shown_;
+    std::function<void(const LibraryEntry&)> onChosen_;
+    std::vector<LibraryEntry> shown_;
     // Owned by the dialog.
     QLineEdit* search_;
     QTreeWidget* list_;
     QLabel* noMatch_;
+    QLabel* details_;
 };
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "axis_ticks.h"
 
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -11,17 +12,23 @@ namespace corvane {
 namespace {
 
 constexpr int maxTicksPerAxis = 8;
+// Past this many decimals "0.000000100" says less than "1e-07".
+constexpr int mostFixedDecimals = 6;
 
 void setSpacing(QValueAxis& axis, const TickSpacing& spacing) {
     axis.setTickInterval(spacing.interval);
-    axis.setLabelFormat(QStringLiteral("%.%1f").arg(spacing.decimals));
+    axis.setLabelFormat(spacing.decimals > mostFixedDecimals
+                            ? QStringLiteral("%.3g")
+                            : QStringLiteral("%.%1f").arg(spacing.decimals));
 }
 
 } // namespace
 
 bool canShowRange(double min, double max) {
     const double span = max - min;
-    return std::isfinite(min) && std::isfinite(max) && span >= smallestSpan && span <= largestSpan;
+    const double magnitude = std::max(std::abs(min), std::abs(max));
+    return std::isfinite(min) && std::isfinite(max) && span >= smallestMagnitude &&
+           span >= smallestSpan * magnitude && span <= largestSpan;
 }
 
 bool showRange(QValueAxis& axis, double min, double max) {

@@ -2,11 +2,21 @@
 #include "chart_panel.h"
 
 #include "chart_view.h"
+#include "checked_save.h"
+#include "dialogs.h"
+#include "failure.h"
 
+#include <QAction>
 #include <QChart>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 namespace corvane {
@@ -22,14 +32,52 @@ ChartPanel::ChartPanel(QChart* chart, std::function<void()> resetView,
     readout_ = new QLabel(this);
     tools_->showReadoutIn(*readout_, std::move(readoutText));
 
-    auto* toolbar = new QToolBar(this);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools_->addTo(*toolbar);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools_->addTo(*toolbar_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
+    layout->addWidget(toolbar_);
     layout->addWidget(view_, 1);
     layout->addWidget(readout_);
+}
+
+void ChartPanel::addDataTools(DataTable table, const QString& suggestedName) {
+    table_ = std::move(table);
+    tableName_ = suggestedName;
+    toolbar_->addSeparator();
+    exportData_ = toolbar_->addAction(QStringLiteral("Export data…"));
+    exportData_->setStatusTip(QStringLiteral("Save the plotted numbers as a CSV table"));
+    connect(exportData_, &QAction::triggered, this, [this] { exportData(); });
+    copyData_ = toolbar_->addAction(QStringLiteral("Copy data"));
+    copyData_->setStatusTip(QStringLiteral("Copy the plotted numbers as a tab-separated table"));
+    connect(copyData_, &QAction::triggered, this, [this] {
+        reportingFailures(std::cerr, [this] {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(table_('\t')));
+        });
+    });
+}
+
+void ChartPanel::exportData() {
+    std::ostringstream report;
+    const bool saved = reportingFailures(report, [this] {
+        const std::optional<dialogs::SaveChoice> chosen = dialogs::saveFileName(
+            this, QStringLiteral("Export data"), {QStringLiteral("CSV table (*.csv)")}, tableName_);
+        if (!chosen) {
+            return;
+        }
+        QString fileName = chosen->fileName;
+        if (QFileInfo(fileName).suffix().isEmpty()) {
+            fileName += QStringLiteral(".csv");
+        }
+        saveBytes(fileName, QByteArray::fromStdString(table_(',')));
+    });
+    if (!saved) {
+        // Someone whose export failed unseen would believe the table was kept.
+        std::cerr << report.str() << std::flush;
+        dialogs::warning(this, QStringLiteral("Export data"),
+                         QString::fromStdString(report.str()).trimmed());
+    }
 }
 
 QString ChartPanel::readout() const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sample.h"
 
+#include "number_text.h"
+
 namespace corvane {
 
 double SampleComponent::maxEquivalents() const {
@@ -29,6 +31,38 @@ Solution sampleSolution(const Sample& sample) {
         solution.acids.push_back(std::move(acid));
     }
     return solution;
+}
+
+SampleComponent libraryComponent(const LibraryEntry& entry, double concentration) {
+    SampleComponent component;
+    component.name = entry.name();
+    component.acid.pks = entry.acid().pks;
+    component.acid.charge = entry.acid().charge;
+    component.acid.concentration = concentration;
+    component.acidUnits = entry.acidUnits();
+    component.baseEquivalents = entry.baseEquivalents();
+    component.constantsIonicStrength = entry.acid().ionicStrength;
+    return component;
+}
+
+std::string daviesNotice(const Sample& sample) {
+    if (sample.activity != ActivityModel::Davies) {
+        return {};
+    }
+    std::string names;
+    for (std::size_t i = 0; i < sample.components.size(); ++i) {
+        const double strength = sample.components[i].constantsIonicStrength;
+        if (strength > 0) {
+            names += names.empty() ? "" : ", ";
+            names += componentName(sample, i) + " (I = " + shortestText(strength) + " mol/L)";
+        }
+    }
+    if (names.empty()) {
+        return {};
+    }
+    return "The pKa values of " + names +
+           " are not thermodynamic; Davies' equation treats them as values at zero ionic "
+           "strength and so corrects them a second time.";
 }
 
 std::string componentName(const Sample& sample, std::size_t index) {

@@ -14,6 +14,7 @@
 // The model's Solution has no counter-ions of its own (solution.h); sampleSolution adds them
 // as strong base (Na+) or strong acid (Cl-), so the ionic strength counts them too.
 
+#include "acid_library.h"
 #include "solution.h"
 
 #include <cstddef>
@@ -28,6 +29,8 @@ struct SampleComponent {
                                 // of the substance, mol/L of formula units
     double baseEquivalents = 0; // protons per formula unit given to strong base, 0 ... n x units
     double acidUnits = 1;       // acid molecules per formula unit
+    // The ionic strength at which the pKa values hold, mol/L (0: thermodynamic values).
+    double constantsIonicStrength = 0;
 
     // The most equivalents the substance can hold: every proton of every acid molecule.
     double maxEquivalents() const;
@@ -46,6 +49,16 @@ struct Sample {
 // the added strong acid and base. No checks beyond the arithmetic: equilibrate checks the
 // solution, and the readers of typed input check what they read.
 Solution sampleSolution(const Sample& sample);
+
+// The component a library entry makes at `concentration` mol/L of formula units: its name,
+// the acid's pKa values, charge and ionic strength, the entry's units and equivalents.
+SampleComponent libraryComponent(const LibraryEntry& entry, double concentration);
+
+// What to tell a user who chose Davies activities for constants that are not thermodynamic:
+// Davies' equation takes every pKa as a value at zero ionic strength, so constants measured
+// at I = 0.1 mol/L are corrected a second time. One sentence naming each such component,
+// or empty when the activities are ideal or every constant is thermodynamic.
+std::string daviesNotice(const Sample& sample);
 
 // How results name a component: its library name ("acetic"; "acetic 2" when the sample holds
 // it twice, K counted from 1), or "acid K" when its values were typed.

@@ -104,6 +104,7 @@ SampleComponent readComponent(const ComponentRow& row, std::size_t index) {
     SampleComponent component;
     component.name = row.name;
     component.acidUnits = row.acidUnits;
+    component.constantsIonicStrength = row.constantsIonicStrength;
 
     const Place pkas(row, index, ComponentInput::Pkas);
     if (isBlank(pkas.text())) {
@@ -268,6 +269,31 @@ const std::string& ComponentRow::text(ComponentInput input) const {
 
 std::string& ComponentRow::text(ComponentInput input) {
     return const_cast<std::string&>(std::as_const(*this).text(input));
+}
+
+namespace {
+
+// The shortest text without a point a whole number needs not: "0", "2", "0.1".
+std::string rowNumber(double value) {
+    std::string text = shortestText(value);
+    if (text.ends_with(".0")) {
+        text.resize(text.size() - 2);
+    }
+    return text;
+}
+
+} // namespace
+
+ComponentRow componentRow(const SampleComponent& component) {
+    ComponentRow row;
+    row.name = component.name;
+    row.acidUnits = component.acidUnits;
+    row.constantsIonicStrength = component.constantsIonicStrength;
+    row.pkas = pkaListText(component.acid.pks);
+    row.charge = std::to_string(component.acid.charge);
+    row.concentration = rowNumber(component.acid.concentration);
+    row.baseEquivalents = rowNumber(component.baseEquivalents);
+    return row;
 }
 
 std::vector<double> parsePkaList(std::string_view text) {

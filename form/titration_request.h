@@ -58,6 +58,7 @@ std::string_view inputLabel(ComponentInput input);
 struct ComponentRow {
     std::string name; // the library name it came from; empty when typed
     double acidUnits = 1;
+    double constantsIonicStrength = 0; // of the library entry's constants, mol/L
     std::string pkas;
     std::string charge = "0";
     std::string concentration = "0.1";
@@ -66,6 +67,10 @@ struct ComponentRow {
     const std::string& text(ComponentInput input) const;
     std::string& text(ComponentInput input);
 };
+
+// A component as a row shows it: pKa list, charge, concentration and equivalents as their
+// shortest texts.
+ComponentRow componentRow(const SampleComponent& component);
 
 // The most components a sample may hold.
 inline constexpr std::size_t maxComponents = 12;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "titration_results.h"
 
+#include "charge_balance.h"
+#include "davies.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -36,17 +39,42 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     const std::vector<double> volumes = volumeGrid(request.finalVolume, request.points);
     const std::vector<TitrationPoint> curve = titrationCurve(setup, volumes);
     results.curve.reserve(curve.size());
-    for (const TitrationPoint& point : curve) {
-        // The species in the flask, with the activities of the run: the fractions of the
-        // ideal model at the curve's pH would be wrong under Davies. A titrant's acids follow
-        // the sample's in the flask, absent before the first drop; the table lists the sample's.
-        Equilibrium flask = equilibrate(mixtureAt(setup, point.volume), AbsentAcids::Allowed);
-        CurveRow row{point, {}};
-        row.fractions.reserve(setup.sample.acids.size());
-        for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
-            row.fractions.push_back(std::move(flask.components[i].fractions));
+    if (setup.sample.activity == ActivityModel::Ideal) {
+        // Ideal fractions depend on the pH alone: taken at the curve's own pH, with no second
+        // solve of the balance at every volume.
+        ChargeBalance balance(setup.sample);
+        for (const TitrationPoint& point : curve) {
+            CurveRow row{point, {}};
+            row.fractions.reserve(setup.sample.acids.size());
+            for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
+                const std::span<const double> fractions = balance.fractions(i, point.pH);
+                row.fractions.emplace_back(fractions.begin(), fractions.end());
+            }
+            results.curve.push_back(std::move(row));
         }
-        results.curve.push_back(std::move(row));
+    } else {
+        for (const TitrationPoint& point : curve) {
+            // The species in the flask, with the activities of the run: the fractions of the
+            // ideal model at the curve's pH would be wrong under Davies. A titrant's acids
+            // follow the sample's in the flask, absent before the first drop; the table lists
+            // the sample's.
+            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume), AbsentAcids::Allowed);
+            CurveRow row{point, {}};
+            row.fractions.reserve(setup.sample.acids.size());
+            for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
+                row.fractions.push_back(std::move(flask.components[i].fractions));
+            }
+            results.curve.push_back(std::move(row));
+        }
+    }
+    if (setup.sample.activity == ActivityModel::Davies) {
+        double strongest = results.sample.ionicStrength;
+        for (const TitrationPoint& point : curve) {
+            strongest = std::max(strongest, point.ionicStrength);
+        }
+        if (auto warning = daviesRangeWarning(strongest)) {
+            results.warnings.push_back(std::move(*warning));
+        }
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());

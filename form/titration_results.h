@@ -26,6 +26,9 @@ struct TitrationResults {
     Equivalences equivalences;
     std::vector<BufferPoint> buffer; // of the sample, over pH 0 ... pKw
     SampleDiagram diagram;           // the sample's log concentration diagram
+    // What the reader should know about the results (Davies' equation used beyond its
+    // range somewhere along the titration: one warning, for the largest ionic strength).
+    std::vector<std::string> warnings;
 };
 
 // The pH step of the buffer capacity chart.

@@ -12,7 +12,7 @@ constexpr double ln10 = std::numbers::ln10;
 // The proton moments of one acid and their derivatives, from its fractions. Deviations from
 // the mean are summed rather than raw moments, so a variance near zero (one species holds
 // nearly all of the acid) stays exact.
-AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alpha) {
+AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool byPka) {
     const std::size_t n = acid.protonCount();
     double nbar = 0;
     double squaredCharge = 0; // s2 = sum z_K^2 alpha_K
@@ -33,6 +33,9 @@ AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alp
     result.balance = static_cast<double>(acid.speciesCharge(0)) + nbar;
     result.strength = squaredCharge / 2;
     result.strengthByPh = -ln10 * chargeCovariance / 2;
+    if (!byPka) {
+        return result;
+    }
 
     // pKa_(j+1) is a term of beta_m for m >= n - j: the tail sums run from the most protonated
     // species down, one species more per pKa.
@@ -54,7 +57,7 @@ AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alp
 
 } // namespace
 
-BalancePartials balancePartials(const Solution& solution, const SolvedState& state) {
+BalancePartials balancePartials(const Solution& solution, const SolvedState& state, bool byPka) {
     const double h = state.hydrogen;
     const double w = state.hydroxide;
     BalancePartials p;
@@ -68,13 +71,13 @@ BalancePartials balancePartials(const Solution& solution, const SolvedState& sta
     p.acids.reserve(solution.acids.size());
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const AcidComponent& acid = solution.acids[i];
-        AcidPartials partials = acidPartials(acid, state.fractions[i]);
+        AcidPartials partials = acidPartials(acid, state.fractions[i], byPka);
         const double c = acid.concentration;
         p.balanceByPh -= ln10 * c * partials.protonVariance;
         p.balanceByPhPh += ln10 * ln10 * c * partials.protonSkew;
         p.strengthByPh += c * partials.strengthByPh;
         // The mixed pKa'_j moves by (1 - 2 z_j) per unit of L.
-        const std::size_t n = acid.protonCount();
+        const std::size_t n = byPka ? acid.protonCount() : 0;
         for (std::size_t j = 0; j < n; ++j) {
             const double shift = 1.0 - 2.0 * acid.speciesCharge(n - j);
             p.balanceByLogGamma += partials.balanceByPka[j] * shift;

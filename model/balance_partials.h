@@ -56,7 +56,10 @@ struct BalancePartials {
     double balanceByPhPh = 0;
 };
 
-// `solution` holds the concentrations and constants the state was solved with.
-BalancePartials balancePartials(const Solution& solution, const SolvedState& state);
+// `solution` holds the concentrations and constants the state was solved with. Without
+// `byPka` the pKa partials (and with them balanceByLogGamma and strengthByLogGamma) are left
+// out: the slope of an ideal solution does not need them.
+BalancePartials balancePartials(const Solution& solution, const SolvedState& state,
+                                bool byPka = true);
 
 } // namespace corvane

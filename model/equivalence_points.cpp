@@ -61,10 +61,21 @@ std::vector<double> searchNodes(const StoichiometricVolumes& volumes, double fir
 // the two ends.
 std::vector<Stationary> stationaryPoints(TitrationDerivatives& derivatives,
                                          std::span<const double> nodes) {
+    // At the edges of the double range the curvature may overflow; no root can be bracketed
+    // on infinities, so that is a failure, not a guess.
+    const auto slopeAt = [&](double volume) {
+        const PhSlope point = derivatives.slopeAt(volume);
+        if (!std::isfinite(point.slope) || !std::isfinite(point.curvature)) {
+            throw Failure(FailureKind::Range, "the curvature of the curve at " +
+                                                  shortestText(volume) +
+                                                  " mL is beyond the range of a double");
+        }
+        return point;
+    };
     std::vector<PhSlope> at;
     at.reserve(nodes.size());
     for (double volume : nodes) {
-        at.push_back(derivatives.slopeAt(volume));
+        at.push_back(slopeAt(volume));
     }
     // The pH moves one way along a titration, so the slope keeps its sign.
     const auto rising = [&](const PhSlope& point) {
@@ -74,9 +85,7 @@ std::vector<Stationary> stationaryPoints(TitrationDerivatives& derivatives,
         const double r = rising(at[i]);
         return r > 0 ? 1 : r < 0 ? -1 : 0;
     };
-    const auto steepnessAt = [&](double volume) {
-        return std::fabs(derivatives.slopeAt(volume).slope);
-    };
+    const auto steepnessAt = [&](double volume) { return std::fabs(slopeAt(volume).slope); };
     std::vector<Stationary> found;
     found.push_back({at.front().volume, std::fabs(at.front().slope), false, true});
     for (std::size_t j = 1; j < at.size(); ++j) {
@@ -90,8 +99,8 @@ std::vector<Stationary> stationaryPoints(TitrationDerivatives& derivatives,
         if (before != 0 && here != 0 && before != here && curvatureChanges) {
             std::uintmax_t evaluations = maxRootEvaluations;
             const auto [low, high] = boost::math::tools::toms748_solve(
-                [&](double v) { return derivatives.slopeAt(v).curvature; }, at[j - 1].volume,
-                at[j].volume, at[j - 1].curvature, at[j].curvature,
+                [&](double v) { return slopeAt(v).curvature; }, at[j - 1].volume, at[j].volume,
+                at[j - 1].curvature, at[j].curvature,
                 boost::math::tools::eps_tolerance<double>(rootBits), evaluations);
             const double volume = low + (high - low) / 2;
             found.push_back({volume, steepnessAt(volume), before > 0, false});

@@ -30,9 +30,20 @@ struct Concentrations {
 Concentrations sampleConcentrations(const TitrationSetup& setup);
 Concentrations titrantConcentrations(const TitrationSetup& setup);
 
+// Fails with Range where V0 + V overflows, or where the flask after `volume` mL (`flask`)
+// holds a sample acid diluted below the smallest double: the titration cannot be computed
+// there. A titrant solution's acids are 0 mol/L before the first drop, so only the sample's
+// are checked.
+void checkMixable(const TitrationSetup& setup, double volume);
+void checkDiluted(const TitrationSetup& setup, const Solution& flask, double volume);
+
+// The flask's components: the sample's acids, then a titrant solution's at 0 mol/L.
+Solution flaskComponents(const TitrationSetup& setup);
 // The flask after `volume` mL: the sample's acids, then the titrant's (at 0 mol/L when
 // `volume` is 0); the setup and the volume must have passed their checks.
 Solution flaskAt(const TitrationSetup& setup, double volume);
+// The same into `flask`, a solution with flaskComponents' acids: only concentrations change.
+void mixFlask(const TitrationSetup& setup, double volume, Solution& flask);
 
 struct FlaskRates {
     double totalVolume = 0;        // V0 + V, mL
@@ -44,5 +55,22 @@ struct FlaskRates {
 
 // How the flask's concentrations move at `volume`; inputs as for flaskAt.
 FlaskRates flaskRatesAt(const TitrationSetup& setup, double volume);
+
+// The same along one titration, with the sample's and the titrant's lists read once: a
+// curve asks at every volume. `flask` is the flask at `volume` (mixInto).
+class FlaskMixer {
+public:
+    explicit FlaskMixer(const TitrationSetup& setup);
+
+    void mixInto(double volume, Solution& flask) const;
+    // dc/dV alone into `rates` (reusing its storage).
+    void byVolume(double volume, const Solution& flask, Concentrations& rates) const;
+    FlaskRates rates(double volume, const Solution& flask) const;
+
+private:
+    Concentrations sample_;
+    Concentrations titrant_;
+    double sampleVolume_;
+};
 
 } // namespace corvane

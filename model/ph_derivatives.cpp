@@ -141,58 +141,60 @@ private:
 } // namespace
 
 TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
-    : setup_((checkTitration(setup), setup)), balance_(flaskAt(setup, 0.0)),
-      guess_(setup.sample.pKw / 2) {}
+    : setup_((checkTitration(setup), setup)), mixer_(setup), flask_(flaskComponents(setup)),
+      balance_(flask_), guess_(setup.sample.pKw / 2) {
+    state_.fractions.resize(flask_.acids.size());
+}
 
-SolvedState TitrationDerivatives::solve(double volume, Solution& flask) {
+void TitrationDerivatives::solve(double volume) {
     checkVolume(volume);
-    flask = flaskAt(setup_, volume);
-    SolvedState state;
-    state.fractions.resize(flask.acids.size());
-    if (flask.activity == ActivityModel::Ideal) {
-        balance_.setConcentrations(flask);
-        state.pH = solvePh(balance_, guess_, firstStep_).pH;
-        guess_ = state.pH;
+    checkMixable(setup_, volume);
+    mixer_.mixInto(volume, flask_);
+    checkDiluted(setup_, flask_, volume);
+    if (flask_.activity == ActivityModel::Ideal) {
+        balance_.setConcentrations(flask_);
+        state_.pH = solvePh(balance_, guess_, firstStep_).pH;
+        guess_ = state_.pH;
         firstStep_ = 0.25;
-        state.hydrogen = balance_.hydrogen(state.pH);
-        state.hydroxide = balance_.hydroxide(state.pH);
-        for (std::size_t i = 0; i < flask.acids.size(); ++i) {
-            const std::span<const double> alpha = balance_.fractions(i, state.pH);
-            state.fractions[i].assign(alpha.begin(), alpha.end());
+        state_.hydrogen = balance_.hydrogen(state_.pH);
+        state_.hydroxide = balance_.hydroxide(state_.pH);
+        for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
+            const std::span<const double> alpha = balance_.fractions(i, state_.pH);
+            state_.fractions[i].assign(alpha.begin(), alpha.end());
         }
-        return state;
+        return;
     }
-    Equilibrium equilibrium = equilibrate(flask, AbsentAcids::Allowed);
-    state.pH = equilibrium.pH;
-    state.hydrogen = equilibrium.hydrogen;
-    state.hydroxide = equilibrium.hydroxide;
-    state.ionicStrength = equilibrium.ionicStrength;
-    state.logGammaOne = daviesLogGamma(1, equilibrium.ionicStrength);
-    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
-        state.fractions[i] = std::move(equilibrium.components[i].fractions);
+    Equilibrium equilibrium = equilibrate(flask_, AbsentAcids::Allowed);
+    state_.pH = equilibrium.pH;
+    state_.hydrogen = equilibrium.hydrogen;
+    state_.hydroxide = equilibrium.hydroxide;
+    state_.ionicStrength = equilibrium.ionicStrength;
+    state_.logGammaOne = daviesLogGamma(1, equilibrium.ionicStrength);
+    for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
+        state_.fractions[i] = std::move(equilibrium.components[i].fractions);
     }
-    return state;
 }
 
 PhSlope TitrationDerivatives::slopeAt(double volume) {
-    Solution flask;
-    const SolvedState state = solve(volume, flask);
-    const BalancePartials p = balancePartials(flask, state);
-    const FlaskRates rates = flaskRatesAt(setup_, volume);
-    const Differential byVolume = throughConcentrations(p, rates.byVolume);
+    solve(volume);
+    const bool davies = flask_.activity == ActivityModel::Davies;
+    const BalancePartials p = balancePartials(flask_, state_, davies);
+    mixer_.byVolume(volume, flask_, byVolume_);
+    const Differential byVolume = throughConcentrations(p, byVolume_);
 
     PhSlope result;
     result.volume = volume;
-    result.pH = state.pH;
-    result.slope = PhResponse(p, flask, state.ionicStrength)(byVolume);
+    result.pH = state_.pH;
+    result.ionicStrength = state_.ionicStrength;
+    result.slope = PhResponse(p, flask_, state_.ionicStrength)(byVolume);
 
     // The curvature with L held: p' = -F_V / F_pH at fixed activity coefficients.
     const double slope = -byVolume.balance / p.balanceByPh;
     double mixed = 0; // d2F/dpH dV = sum_i (dq_i/dpH) dC_i/dV
     for (std::size_t i = 0; i < p.acids.size(); ++i) {
-        mixed -= std::numbers::ln10 * p.acids[i].protonVariance * rates.byVolume.acids[i];
+        mixed -= std::numbers::ln10 * p.acids[i].protonVariance * byVolume_.acids[i];
     }
-    const double second = -2 * byVolume.balance / rates.totalVolume;
+    const double second = -2 * byVolume.balance / (setup_.sampleVolume + volume);
     result.curvature =
         -(second + 2 * mixed * slope + p.balanceByPhPh * slope * slope) / p.balanceByPh;
     return result;
@@ -203,13 +205,12 @@ PhGradient TitrationDerivatives::gradientAt(double volume,
     for (const SolutionParameter& parameter : parameters) {
         checkParameter(setup_.sample, parameter);
     }
-    Solution flask;
-    const SolvedState state = solve(volume, flask);
-    const BalancePartials p = balancePartials(flask, state);
-    const FlaskRates rates = flaskRatesAt(setup_, volume);
-    const PhResponse response(p, flask, state.ionicStrength);
+    solve(volume);
+    const BalancePartials p = balancePartials(flask_, state_);
+    const FlaskRates rates = mixer_.rates(volume, flask_);
+    const PhResponse response(p, flask_, state_.ionicStrength);
     PhGradient result;
-    result.pH = state.pH;
+    result.pH = state_.pH;
     result.derivatives.reserve(parameters.size());
     for (const SolutionParameter& parameter : parameters) {
         result.derivatives.push_back(response(differentialOf(setup_, p, rates, parameter)));

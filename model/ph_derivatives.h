@@ -26,6 +26,7 @@
 
 #include "balance_partials.h"
 #include "charge_balance.h"
+#include "flask.h"
 #include "solution_parameter.h"
 #include "titration.h"
 
@@ -37,8 +38,9 @@ namespace corvane {
 struct PhSlope {
     double volume = 0;
     double pH = 0;
-    double slope = 0;     // dpH/dV, per mL
-    double curvature = 0; // d2pH/dV2, per mL^2
+    double slope = 0;         // dpH/dV, per mL
+    double curvature = 0;     // d2pH/dV2, per mL^2
+    double ionicStrength = 0; // mol/L under Davies activities; 0 (not computed) when ideal
 };
 
 struct PhGradient {
@@ -53,17 +55,22 @@ public:
     // Checks the setup (checkTitration).
     explicit TitrationDerivatives(const TitrationSetup& setup);
 
-    // Fail with Value for a volume that is negative or not a number, and as the pH does.
+    // Fail with Value for a volume that is negative or not a number, with Range as mixtureAt
+    // does (volumes that overflow, an acid diluted to nothing), and as the pH does.
     PhSlope slopeAt(double volume);
     // Fails with Index for a parameter naming an acid or pKa the sample does not have, and
     // with Value for the titrant concentration of a titrant solution.
     PhGradient gradientAt(double volume, std::span<const SolutionParameter> parameters);
 
 private:
-    SolvedState solve(double volume, Solution& flask);
+    void solve(double volume);
 
     TitrationSetup setup_;
-    ChargeBalance balance_; // of the ideal model, along the titration
+    FlaskMixer mixer_;
+    Solution flask_;          // at the last volume solved
+    SolvedState state_;       // of flask_
+    Concentrations byVolume_; // dc/dV of flask_
+    ChargeBalance balance_;   // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
 };

@@ -2,6 +2,7 @@
 #include "ph_grid.h"
 
 #include "failure.h"
+#include "number_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,15 @@ GridPlan planGrid(double ini, double fin, double step) {
         return GridPlan{ini, step, 1};
     }
     return GridPlan{ini, step, unboundedGridLength(ini, fin, step)};
+}
+
+void checkStepMoves(const GridPlan& plan, double fin) {
+    if (plan.count > 1 && plan.ini + plan.step == plan.ini && plan.ini != fin) {
+        throw Failure(FailureKind::DivisionByZero,
+                      "the pH step, " + shortestText(plan.step) + ", is too small to move from " +
+                          shortestText(plan.ini) +
+                          ": in double precision MIN + STEP == MIN, as for a zero step");
+    }
 }
 
 std::vector<double> phGrid(double ini, double fin, double step) {

@@ -22,6 +22,11 @@ struct GridPlan {
 // As phGrid, less the maxGridPoints bound.
 GridPlan planGrid(double ini, double fin, double step);
 
+// For a caller that streams a grid without bound: fails with DivisionByZero, as a zero step
+// does, for a step so small beside the ends that ini + step == ini, whose grid would repeat
+// ini without end. (phGrid needs no such check: its bound refuses that grid's length.)
+void checkStepMoves(const GridPlan& plan, double fin);
+
 // Rows are held in memory, so a grid is bounded; a step of 1e-12 would otherwise freeze
 // the program and then exhaust memory.
 inline constexpr std::size_t maxGridPoints = 1'000'000;

@@ -30,6 +30,14 @@ void checkFinite(double value, const std::string& name) {
     }
 }
 
+void checkHoldable(double concentration, const std::string& name) {
+    if (concentration > maxConcentration) {
+        throw Failure(FailureKind::Value, name + ", " + shortestText(concentration) +
+                                              " mol/L, is above " + shortestText(maxConcentration) +
+                                              " mol/L, more than any solution holds");
+    }
+}
+
 void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids absent) {
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
         checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
@@ -47,6 +55,7 @@ void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids a
                                               shortestText(acid.concentration) + " mol/L, is " +
                                               (allowed ? "negative" : "not positive"));
     }
+    checkHoldable(acid.concentration, "the concentration of " + name);
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
     // beyond 10^300 can leave the double range, so only those are raised to a power.
     const std::size_t n = acid.pks.size();
@@ -69,6 +78,7 @@ void checkStrong(double concentration, const std::string& name) {
         throw Failure(FailureKind::Value, "the " + name + " concentration, " +
                                               shortestText(concentration) + " mol/L, is negative");
     }
+    checkHoldable(concentration, "the " + name + " concentration");
 }
 
 // With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
@@ -118,6 +128,10 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
             break;
         }
         if (std::fabs(result.ionicStrength - strength) <= daviesTolerance * result.ionicStrength) {
+            checkDaviesLimit(result.ionicStrength);
+            if (auto warning = daviesRangeWarning(result.ionicStrength)) {
+                result.warnings.push_back(std::move(*warning));
+            }
             return result;
         }
         strength = result.ionicStrength;
@@ -137,6 +151,10 @@ void checkSolution(const Solution& solution, AbsentAcids absent) {
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
     checkFinite(solution.pKw, "pKw");
+    if (!(solution.pKw > 0)) {
+        throw Failure(FailureKind::Value, "pKw, " + shortestText(solution.pKw) +
+                                              ", is not positive: water's ion product is below 1");
+    }
 }
 
 Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {

@@ -18,16 +18,22 @@
 //
 // With Davies activities (davies.h) the pKa and pKw values are thermodynamic; the ionic
 // strength counts every ion and is iterated to convergence, and the pH reported is
-// -log10 a(H+). Far outside Davies' range the iteration may fail to settle; that fails with
-// FailureKind::Range, naming the ionic strength.
+// -log10 a(H+). Davies' equation is meant for ionic strengths up to about 0.5 mol/L: up to
+// daviesLimit (1 mol/L) the result carries a warning, beyond it the computation fails with
+// FailureKind::Range, naming the ionic strength, as it does when the iteration does not settle.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace corvane {
 
 // The charge of a fully protonated form may lie in -maxCharge ... +maxCharge.
 inline constexpr int maxCharge = 6;
+
+// No solution holds more than this of anything, mol/L: water itself is 55.5 mol/L, and the
+// densest pure acids (formic 26.5, sulfuric 18.4 mol/L) hold far less.
+inline constexpr double maxConcentration = 60.0;
 
 struct AcidComponent {
     std::vector<double> pks;  // pKa1 (the most acidic) first, as the main window takes them
@@ -54,9 +60,9 @@ struct Solution {
 enum class AbsentAcids { Refused, Allowed };
 
 // Fails with FailureKind::Value, naming the input, for a concentration that is not positive
-// (acids; negative when absent acids are allowed) or negative (strong base and acid), a
-// charge outside -maxCharge ... +maxCharge, or NaN anywhere; with FailureKind::Range for a
-// cumulative constant beyond the double range.
+// (acids; negative when absent acids are allowed), negative (strong base and acid) or above
+// maxConcentration, a charge outside -maxCharge ... +maxCharge, a pKw of 0 or less, or NaN
+// anywhere; with FailureKind::Range for a cumulative constant beyond the double range.
 void checkSolution(const Solution& solution, AbsentAcids absent = AbsentAcids::Refused);
 
 struct ComponentSpeciation {
@@ -74,6 +80,8 @@ struct Equilibrium {
     // is at most 4 machine epsilons of the larger of |pH| and 1 wide.
     double bracketLow = 0;
     double bracketHigh = 0;
+    // What the reader should know about the result: Davies' equation used beyond its range.
+    std::vector<std::string> warnings;
 };
 
 // The equilibrium of `solution`; checks it first (checkSolution). Never hangs: extreme

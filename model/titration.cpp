@@ -83,6 +83,12 @@ void checkTitration(const TitrationSetup& setup) {
     checkPositive(setup.sampleVolume, "the sample volume", "mL");
     if (setup.titrant != Titrant::Solution) {
         checkPositive(setup.titrantConcentration, "the titrant concentration", "mol/L");
+        if (setup.titrantConcentration > maxConcentration) {
+            throw Failure(FailureKind::Value,
+                          "the titrant concentration, " + shortestText(setup.titrantConcentration) +
+                              " mol/L, is above " + shortestText(maxConcentration) +
+                              " mol/L, more than any solution holds");
+        }
         return;
     }
     const Solution& titrant = setup.titrantSolution;
@@ -110,7 +116,10 @@ void checkTitration(const TitrationSetup& setup) {
 Solution mixtureAt(const TitrationSetup& setup, double volume) {
     checkTitration(setup);
     checkVolume(volume, "the titrant volume");
-    return flaskAt(setup, volume);
+    checkMixable(setup, volume);
+    Solution flask = flaskAt(setup, volume);
+    checkDiluted(setup, flask, volume);
+    return flask;
 }
 
 std::vector<double> volumeGrid(double finalVolume, std::size_t points) {
@@ -146,6 +155,11 @@ std::vector<double> volumeSteps(double finalVolume, double step) {
     if (std::fabs(volumes.back() - finalVolume) <= slack * step) {
         volumes.back() = finalVolume;
     }
+    if (volumes.size() == 1) {
+        throw Failure(FailureKind::Value,
+                      "a volume grid needs at least two points: a step of " + shortestText(step) +
+                          " mL goes beyond the final volume, " + shortestText(finalVolume) + " mL");
+    }
     return volumes;
 }
 
@@ -164,7 +178,7 @@ std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
             throw Failure(FailureKind::Range, "the slope of the curve at " + shortestText(volume) +
                                                   " mL is beyond the range of a double");
         }
-        curve.push_back({volume, point.pH, point.slope});
+        curve.push_back({volume, point.pH, point.slope, point.ionicStrength});
     }
     return curve;
 }

@@ -29,26 +29,30 @@ struct TitrationSetup {
 
 // Fails with FailureKind::Value, naming the input, for a volume that is not positive or NaN,
 // a sample that checkSolution refuses; for a strong titrant, a concentration that is not
-// positive; for a titrant solution, one that checkSolution refuses, one that holds nothing,
+// positive or is above maxConcentration; for a titrant solution, one that checkSolution
+// refuses (which holds its own concentrations to maxConcentration), one that holds nothing,
 // and one with acids that cannot titrate the sample: no volume of it reaches an equivalence
 // point (stoichiometry.h), as a weak acid added to an acid, or ammonia to acetate.
 void checkTitration(const TitrationSetup& setup);
 
-// The solution in the flask after `volume` mL of titrant. Fails as checkTitration does, and
-// with Value for a volume that is negative or not a number.
+// The solution in the flask after `volume` mL of titrant. Fails as checkTitration does, with
+// Value for a volume that is negative or not a number, and with Range where V0 + V
+// overflows or an acid is diluted below the smallest double.
 Solution mixtureAt(const TitrationSetup& setup, double volume);
 
 // `points` volumes evenly from 0 to `finalVolume` (both included); fails for fewer than two
 // points or a final volume that is not positive. Either grid holds at most maxGridPoints
 // volumes (ph_grid.h) and fails with FailureKind::Length for more.
 std::vector<double> volumeGrid(double finalVolume, std::size_t points);
-// Volumes 0, step, 2 step, ... up to and including the last one not beyond `finalVolume`.
+// Volumes 0, step, 2 step, ... up to and including the last one not beyond `finalVolume`;
+// fails with Value, as volumeGrid does for one point, when the step goes beyond it.
 std::vector<double> volumeSteps(double finalVolume, double step);
 
 struct TitrationPoint {
     double volume = 0; // mL of titrant added
     double pH = 0;
     double slope = 0; // dpH/dV, pH units per mL: exact (ph_derivatives.h), whatever the grid
+    double ionicStrength = 0; // mol/L under Davies activities; 0 (not computed) when ideal
 };
 
 // pH and the exact dpH/dV at every volume. Fails as checkTitration does, with EmptyGrid for
@@ -103,8 +107,9 @@ inline constexpr double jumpContrast = 5.0;
 // from the composition alone. Inflection points are the roots of the exact d2pH/dV2
 // (TOMS 748, Boost.Math) between nodes laid out from the stoichiometric volumes and the
 // range alone, where |dpH/dV| has a maximum that passes jumpContrast: neither depends on a
-// grid of points. Fails as checkTitration does, and with Value for a range that is not
-// 0 <= firstVolume <= lastVolume.
+// grid of points. Fails as checkTitration does, with Value for a range that is not
+// 0 <= firstVolume <= lastVolume, and with Range where the pH cannot be solved or its
+// curvature leaves the double range.
 Equivalences equivalencePoints(const TitrationSetup& setup, double firstVolume, double lastVolume);
 // The same over the curve's range of volumes (its first and last); EmptyGrid for no curve.
 Equivalences equivalencePoints(const TitrationSetup& setup, std::span<const TitrationPoint> curve);

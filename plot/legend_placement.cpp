@@ -99,6 +99,9 @@ QRectF legendBox(LegendAnchor anchor, const QRectF& plotArea, const QSizeF& lege
         return {centreX, top, w, h};
     case LegendAnchor::Center:
         return {centreX, centreY, w, h};
+    case LegendAnchor::OutsideRight:
+        // The plot gives up the legend's width on its right; the box stands in that room.
+        return {plotArea.right() - w, plotArea.top(), w, h};
     }
     return {right, top, w, h};
 }

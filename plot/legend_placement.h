@@ -24,6 +24,9 @@ enum class LegendAnchor {
     LowerCenter,
     UpperCenter,
     Center,
+    // Beside the plot area, right of it, in room taken from the plot: where every place
+    // inside would cover a curve (the log view, where the curves fill the whole area).
+    OutsideRight,
 };
 
 // The candidates in the order they are tried; an earlier one wins a tie.

@@ -7,6 +7,7 @@
 #include <QLegend>
 #include <QPen>
 #include <QValueAxis>
+#include <algorithm>
 #include <cstddef>
 
 namespace corvane {
@@ -50,6 +51,7 @@ void PkaLines::setShown(bool shown) {
 void PkaLines::place() {
     const QRectF plot = chart_.plotArea();
     const double span = pHAxis_.max() - pHAxis_.min();
+    std::vector<QRectF> placed;
     for (const Line& line : lines_) {
         const double x = plot.left() + (line.pKa - pHAxis_.min()) / span * plot.width();
         const bool inView =
@@ -66,7 +68,14 @@ void PkaLines::place() {
         const qreal labelX = x + labelGap + label.width() <= plot.right()
                                  ? x + labelGap
                                  : x - labelGap - label.width();
-        line.text->setPos(labelX, plot.top() + labelGap);
+        // Down a line at a time until it clears every label placed before it.
+        QRectF box(labelX, plot.top() + labelGap, label.width(), label.height());
+        while (std::any_of(placed.begin(), placed.end(),
+                           [&](const QRectF& other) { return other.intersects(box); })) {
+            box.translate(0, label.height());
+        }
+        placed.push_back(box);
+        line.text->setPos(box.topLeft());
     }
 }
 
@@ -74,7 +83,8 @@ std::vector<PkaLines::Visible> PkaLines::visible() const {
     std::vector<Visible> shown;
     for (const Line& line : lines_) {
         if (line.line->isVisible()) {
-            shown.push_back({line.text->text(), line.line->line()});
+            shown.push_back({line.text->text(), line.line->line(),
+                             line.text->mapRectToParent(line.text->boundingRect())});
         }
     }
     return shown;

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dashed vertical lines at a diagram's pKa values, each labelled pKa1, pKa2, ... by its
-// entry position; only values from 0 to 14 get one. With the pKa values in entry order
-// pKa_1 ... pKa_n, the line of pKa_(n-K) is where the species of K and K + 1 protons are
-// equal.
+// entry position; only values from 0 to 14 get one. A label that would overlap one placed
+// before it (two close pKa values) goes a line lower, so every label stays readable. With the pKa
+// values in entry order pKa_1 ... pKa_n, the line of pKa_(n-K) is where the species of K and K + 1
+// protons are equal.
 //
 // They are items of the chart's scene, not series: they have no legend entry, the legend's
 // placement does not avoid them, the data export does not list them, and a saved figure
 // shows them as the window does.
 
 #include <QLineF>
+#include <QRectF>
 #include <QString>
 #include <span>
 #include <vector>
@@ -36,7 +38,8 @@ public:
 
     struct Visible {
         QString label;
-        QLineF line; // chart coordinates, from the top of the plot area to its bottom
+        QLineF line;     // chart coordinates, from the top of the plot area to its bottom
+        QRectF labelBox; // where its label is, chart coordinates
     };
     // The lines that can be seen now, in entry order.
     std::vector<Visible> visible() const;

@@ -118,6 +118,7 @@ void PlotWindow::buildChart() {
     legend->setPen(QPen(QColor(0xcc, 0xcc, 0xcc)));
     legend->setOpacity(1.0);
 
+    chartMargins_ = chart_->margins();
     view_ = new ChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
     setCentralWidget(view_);
@@ -139,6 +140,11 @@ void PlotWindow::buildTools() {
     buildViewAndDataTools(*toolbar);
 
     readout_ = new QLabel(this);
+    // Six species do not fit one line of a window of the default width: the line wraps
+    // between readings, never inside one (readoutText keeps each one together).
+    readout_->setWordWrap(true);
+    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    readout_->installEventFilter(this); // its height follows its width
     statusBar()->addWidget(readout_, 1);
     tools_->showReadoutIn(*readout_, [this](QPointF value) { return readoutText(value); });
 }
@@ -310,7 +316,8 @@ void PlotWindow::saveFigure() {
 }
 
 QString PlotWindow::readout() const {
-    return readout_->text();
+    QString text = readout_->text();
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 void PlotWindow::closeEvent(QCloseEvent* event) {
@@ -331,37 +338,87 @@ void PlotWindow::placeLegend() {
     if (plotArea.isEmpty()) {
         return; // not laid out yet; placed when the plot area appears
     }
+    // The choice is made on the plot area as it is without room for the legend, so that
+    // taking the room (which shrinks the plot area) cannot change the choice back.
+    const QRectF whole = plotArea.adjusted(0, 0, legendRoom_, 0);
+    const double xMin = xAxis_->min();
+    const double xSpan = xAxis_->max() - xMin;
+    const double yMax = yAxis_->max();
+    const double ySpan = yMax - yAxis_->min();
     std::vector<QPolygonF> curves;
-    const QList<QAbstractSeries*> all = chart_->series();
-    curves.reserve(static_cast<std::size_t>(all.size()));
-    for (QAbstractSeries* abstract : all) {
-        auto* series = static_cast<QLineSeries*>(abstract);
+    curves.reserve(curves_.size());
+    for (const DrawnCurve& drawn : curves_) {
         QPolygonF curve;
-        const QList<QPointF> points = series->points();
+        const QList<QPointF> points = drawn.series->points();
         curve.reserve(points.size());
         for (const QPointF& point : points) {
-            curve.append(chart_->mapToPosition(point, series));
+            curve.append(QPointF(whole.left() + (point.x() - xMin) / xSpan * whole.width(),
+                                 whole.top() + (yMax - point.y()) / ySpan * whole.height()));
         }
         curves.push_back(std::move(curve));
     }
     const QSizeF size = legendSize(*legend);
     const qreal inset = QFontInfo(legend->font()).pixelSize() / 2.0;
-    const LegendPlacement placement = bestLegendPlacement(plotArea, size, inset, curves);
+    const LegendPlacement placement = bestLegendPlacement(whole, size, inset, curves);
+    qreal room = 0;
+    QRectF box = placement.box;
     legendAnchor_ = placement.anchor;
-    legend->setGeometry(placement.box);
+    if (placement.cost > 0 && size.width() + 2 * inset < whole.width() / 2) {
+        // Every place inside covers a curve: beside the plot it covers none.
+        room = size.width() + 2 * inset;
+        box = QRectF(QPointF(whole.right() - room + inset, whole.top()), size);
+        legendAnchor_ = LegendAnchor::OutsideRight;
+    }
+    if (room != legendRoom_) {
+        legendRoom_ = room;
+        QMargins margins = chartMargins_;
+        margins.setRight(margins.right() + qRound(room));
+        chart_->setMargins(margins);
+    }
+    legend->setGeometry(box);
     legend->update();
+}
+
+bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == readout_ && event->type() == QEvent::Resize) {
+        reserveReadoutLines();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void PlotWindow::reserveReadoutLines() {
+    // The status line does not grow with a wrapped label by itself: the label asks for the
+    // lines the longest reading these species can give needs at the label's width, so a
+    // reading never changes the window's layout as the pointer moves.
+    const QChar together(0x00A0);
+    QString longest = QStringLiteral("pH%1-14.00").arg(together);
+    for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+        longest += QStringLiteral("    %1%2-8.888E-308")
+                       .arg(QString::fromStdString(speciesLabel(protons)))
+                       .arg(together);
+    }
+    const int width = std::max(readout_->width(), 1);
+    const int height = readout_->fontMetrics()
+                           .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, longest)
+                           .height();
+    if (readout_->minimumHeight() != height) {
+        readout_->setMinimumHeight(height);
+    }
 }
 
 QString PlotWindow::readoutText(QPointF value) const {
     const double pH = value.x();
-    QString text = QStringLiteral("pH %1").arg(QString::fromStdString(phText(pH)));
+    // A no-break space inside each reading: a wrapped line never parts a label from its value.
+    const QChar together(0x00A0);
+    QString text = QStringLiteral("pH%1%2").arg(together).arg(QString::fromStdString(phText(pH)));
     // The curves were drawn from these pKa values, so this cannot fail unless the model
     // changed; the tools then show the failure rather than a partial line.
     const Molar_fraction model(pks_, pH, pH, 0.1);
     for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
-        text += QStringLiteral("    %1 %2")
-                    .arg(QString::fromStdString(speciesLabel(protons)),
-                         QString::fromStdString(fractionText(model.FK(pH, protons))));
+        text += QStringLiteral("    %1%2%3")
+                    .arg(QString::fromStdString(speciesLabel(protons)))
+                    .arg(together)
+                    .arg(QString::fromStdString(fractionText(model.FK(pH, protons))));
     }
     return text;
 }

@@ -14,6 +14,7 @@
 #include "pka_lines.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointF>
 #include <cstddef>
 #include <functional>
@@ -57,7 +58,9 @@ public:
     QChart& chart() { return *chart_; }
     ChartView& view() { return *view_; }
     LegendAnchor legendAnchor() const { return legendAnchor_; }
+    // The status line's reading, with plain spaces.
     QString readout() const;
+    QLabel& readoutLabel() { return *readout_; }
     QAction& resetAction();
     QAction& zoomAction();
     QAction& panAction();
@@ -98,6 +101,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildChart();
@@ -111,6 +115,7 @@ private:
     ValueRange shownRange() const;
     void reportViewFailure(const std::function<void()>& change);
     QString readoutText(QPointF value) const;
+    void reserveReadoutLines();
 
     std::string title_;
     std::vector<double> pks_;
@@ -122,6 +127,8 @@ private:
     FractionScale scale_ = FractionScale::Linear;
     std::optional<PkaLines> pkaLines_; // made with the chart
     LegendAnchor legendAnchor_ = LegendAnchor::UpperRight;
+    qreal legendRoom_ = 0;    // taken from the plot area's right for the legend, pixels
+    QMargins chartMargins_{}; // the chart's margins without that room
 
     // Owned through Qt's parent chain.
     QChart* chart_;

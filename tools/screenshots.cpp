@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's pictures. Fills a fresh main window with phosphoric acid, computes a pH
-// range, opens its plot, and saves the main window and the plot window as PNG files into
+// range, opens its plot, titrates HCl + acetic acid in the solution and titration window,
+// and saves the main window, the plot window and the titration window as PNG files into
 // the folder named by the one argument. Run it on a real display or a virtual one (Xvfb),
 // so that fonts and styles are those a person sees.
 
@@ -10,12 +11,17 @@
 #include "plot_title.h"
 #include "plot_window.h"
 #include "plot_windows.h"
+#include "sample_panel.h"
+#include "titration_window.h"
+#include "tool_windows.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTimer>
 #include <array>
 #include <cstddef>
@@ -65,6 +71,23 @@ void computeAndPlot(GraficaApp& app) {
     app.okGraficar();
 }
 
+// 25 mL of 0.05 M HCl and 0.05 M acetic acid titrated with 0.1 M NaOH, dpH/dV shown.
+TitrationWindow& titrate(ToolWindows& tools) {
+    tools.openTitration();
+    TitrationWindow& window = *tools.titration();
+    SamplePanel& sample = window.samplePanel();
+    while (sample.componentCount() > 0) {
+        sample.table().setCurrentCell(0, 0);
+        sample.removeCurrent();
+    }
+    sample.addFromLibrary(*findEntry("acetic"));
+    sample.setText(0, ComponentInput::Concentration, QStringLiteral("0.05"));
+    sample.field(TitrationInput::StrongAcid).setText(QStringLiteral("0.05"));
+    window.slopeChoice().setChecked(true);
+    window.calculate();
+    return window;
+}
+
 void savePicture(QWidget& window, const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
@@ -75,13 +98,14 @@ void savePicture(QWidget& window, const QString& path) {
     saveBytes(path, png);
 }
 
-void savePictures(GraficaApp& app, const QDir& folder) {
+void savePictures(GraficaApp& app, const QDir& folder, QWidget& titration) {
     PlotWindow* plot = app.plots().find(plotTitle(phosphoricPkas));
     if (plot == nullptr) {
         throw std::runtime_error("the plot window did not open");
     }
     savePicture(app.mainwindow, folder.filePath(QStringLiteral("main-window.png")));
     savePicture(*plot, folder.filePath(QStringLiteral("plot-window.png")));
+    savePicture(titration, folder.filePath(QStringLiteral("titration-window.png")));
 }
 
 } // namespace
@@ -98,11 +122,12 @@ int main(int argc, char* argv[]) {
     int status = 1;
     const bool filled = corvane::reportingFailures(std::cerr, [&] {
         corvane::GraficaApp app;
-        app.addTools(); // as the program shows it
+        corvane::ToolWindows& tools = app.addTools(); // as the program shows it
         corvane::computeAndPlot(app);
+        corvane::TitrationWindow& titration = corvane::titrate(tools);
         QTimer::singleShot(corvane::settleMilliseconds, [&] {
-            if (corvane::reportingFailures(std::cerr,
-                                           [&] { corvane::savePictures(app, folder); })) {
+            if (corvane::reportingFailures(
+                    std::cerr, [&] { corvane::savePictures(app, folder, titration); })) {
                 status = 0;
             }
             QApplication::quit();

@@ -60,7 +60,7 @@ AcidLibraryDialog* ToolWindows::library() const {
 void ToolWindows::openLibrary() {
     if (library_.isNull()) {
         library_ = new AcidLibraryDialog(app_.Principal.get(),
-                                         [this](const LibraryAcid& acid) { chooseAcid(acid); });
+                                         [this](const LibraryEntry& entry) { chooseAcid(entry); });
     }
     showAndRaise(*library_);
 }
@@ -77,7 +77,8 @@ void ToolWindows::openTitration() {
     showAndRaise(*titration_);
 }
 
-void ToolWindows::chooseAcid(const LibraryAcid& acid) {
+void ToolWindows::chooseAcid(const LibraryEntry& entry) {
+    const LibraryAcid& acid = entry.acid();
     const std::size_t count = acid.pks.size();
     if (count < 1 || count > pKaFieldCount) {
         throw Failure(FailureKind::Value, "the acid \"" + acid.name + "\" has " +
@@ -90,7 +91,7 @@ void ToolWindows::chooseAcid(const LibraryAcid& acid) {
     for (std::size_t k = 0; k < count; ++k) {
         app_.Entrada[k]->setText(QString::fromStdString(shortestText(acid.pks[k])));
     }
-    chosen_ = acid;
+    chosen_ = entry;
 }
 
 ComponentRow ToolWindows::mainFormAcid() const {
@@ -106,9 +107,8 @@ ComponentRow ToolWindows::mainFormAcid() const {
         std::throw_with_nested(InputFailure(std::nullopt, "main window pKa values: Not a float"));
     }
     row.pkas = pkaListText(pks);
-    if (chosen_ && chosen_->pks == pks) {
-        row.name = chosen_->name;
-        row.charge = std::to_string(chosen_->charge);
+    if (chosen_ && chosen_->acid().pks == pks) {
+        return componentRow(libraryComponent(*chosen_, 0.1));
     }
     return row;
 }

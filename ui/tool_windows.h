@@ -33,15 +33,16 @@ public:
     void openLibrary();
     void openTitration();
 
-    // Fills the main form with `acid` as a user would: the count drop-down set to its number
-    // of pKa values through the count handler, pKa1 ... pKan given the values in entry order
-    // as their shortest texts. Nothing else of the form changes. The titration window takes
-    // the acid (its name and charge) from the form for as long as the form holds its values.
-    void chooseAcid(const LibraryAcid& acid);
+    // Fills the main form with the acid of `entry` as a user would: the count drop-down set to
+    // its number of pKa values through the count handler, pKa1 ... pKan given the values in
+    // entry order as their shortest texts. Nothing else of the form changes. The titration
+    // window takes the entry (its name, charge and, for a substance, equivalents of base) from
+    // the form for as long as the form holds its values.
+    void chooseAcid(const LibraryEntry& entry);
 
     // The main form's acid as a component row: the library entry chosen last when the form
-    // still holds exactly its pKa values, else typed values of charge 0. Fails with an
-    // InputFailure naming no field when the form has no pKa count or a pKa is not a number.
+    // still holds exactly its pKa values, else typed values of charge 0 and no equivalents. Fails
+    // with an InputFailure naming no field when the form has no pKa count or a pKa is not a number.
     ComponentRow mainFormAcid() const;
 
     // Null until first opened.
@@ -52,7 +53,7 @@ public:
 
 private:
     GraficaApp& app_;
-    std::optional<LibraryAcid> chosen_;   // the last acid chosen from the library
+    std::optional<LibraryEntry> chosen_;  // the last entry chosen from the library
     QPointer<AcidLibraryDialog> library_; // a child of the main window
     std::unique_ptr<TitrationWindow> titration_;
     QAction* libraryAction_;   // owned by the menu

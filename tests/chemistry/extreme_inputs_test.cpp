@@ -71,20 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
             "PicomolarAcidWithActivities", {{{4.76}, 0, 1e-12}}, ActivityModel::Davies, 7.0, 1e-4}),
     [](const auto& info) { return info.param.name; });
 
-// Inputs whose pH a double cannot hold fail clearly rather than searching on.
+// A pH a double cannot hold (water with pKw 1000 is neutral at pH 500) fails clearly rather
+// than searching on.
 TEST(ExtremeInput, BeyondThePhADoubleCanExpressFails) {
-    Solution base;
-    base.strongBase = 1e308; // pH 14 + 308
     Solution water;
-    water.pKw = 1000; // pH 500
-    for (const Solution& s : {base, water}) {
-        try {
-            equilibrate(s);
-            ADD_FAILURE() << "gave a pH";
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.kind(), FailureKind::Range);
-            EXPECT_NE(failure.message().find("balances the charges"), std::string::npos);
-        }
+    water.pKw = 1000;
+    try {
+        equilibrate(water);
+        ADD_FAILURE() << "gave a pH";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::Range);
+        EXPECT_NE(failure.message().find("balances the charges"), std::string::npos);
     }
 }
 
@@ -124,51 +121,73 @@ INSTANTIATE_TEST_SUITE_P(
             "IonicStrengthThatNeverSettles", {{{3, 4, 5, 6}, 2, 30}}, "did not settle"}),
     [](const auto& info) { return info.param.name; });
 
-struct BeyondRangeCase {
+// Inputs no solution can have are refused before any computing, naming the input.
+struct ImpossibleCase {
     std::string name;
     Solution solution;
+    FailureKind kind;
     std::string named;
 };
 
-class BeyondTheDoubleRange : public ::testing::TestWithParam<BeyondRangeCase> {};
+class ImpossibleSolution : public ::testing::TestWithParam<ImpossibleCase> {};
 
-TEST_P(BeyondTheDoubleRange, FailsWithRangeInsteadOfAnAnswer) {
-    const BeyondRangeCase& c = GetParam();
+TEST_P(ImpossibleSolution, FailsNamingTheInput) {
+    const ImpossibleCase& c = GetParam();
     try {
         const Equilibrium eq = equilibrate(c.solution);
         ADD_FAILURE() << "gave pH " << eq.pH << " at ionic strength " << eq.ionicStrength;
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.kind(), FailureKind::Range);
+        EXPECT_EQ(failure.kind(), c.kind) << failure.message();
         EXPECT_NE(failure.message().find(c.named), std::string::npos) << failure.message();
     }
 }
 
-Solution strongAcidOnly(double concentration) {
+Solution with(double strongBase, double strongAcid, double pKw = 14,
+              ActivityModel activity = ActivityModel::Ideal,
+              std::vector<AcidComponent> acids = {}) {
     Solution solution;
-    solution.strongAcid = concentration;
-    return solution;
-}
-
-// 6 x 2^1020 mol/L of a cation of charge +6 with no protons to lose, balanced exactly by as
-// much strong acid: I = (36 x 2^1020 + 6 x 2^1020) / 2 = 21 x 2^1020 = 2.36e308.
-Solution hexavalentCationAndStrongAcid() {
-    const double c = std::ldexp(1.0, 1020);
-    Solution solution;
-    solution.acids = {AcidComponent{{}, 6, c}};
-    solution.strongAcid = 6 * c;
+    solution.acids = std::move(acids);
+    solution.strongBase = strongBase;
+    solution.strongAcid = strongAcid;
+    solution.pKw = pKw;
+    solution.activity = activity;
     return solution;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BeyondTheDoubleRange,
+    Cases, ImpossibleSolution,
     ::testing::Values(
-        // The largest double of HCl needs [H+] = 1.8e308, pH -308.25, below the lowest pH
-        // searched (-300): there is no root, though the sum of both sides overflows there.
-        BeyondRangeCase{"LargestStrongAcid", strongAcidOnly(std::numeric_limits<double>::max()),
-                        "no pH between"},
-        // The largest double is 1.8e308.
-        BeyondRangeCase{"IonicStrength", hexavalentCationAndStrongAcid(), "ionic strength"}),
+        // Beyond what any solution holds: 60 mol/L (water itself is 55.5).
+        ImpossibleCase{"AcidOf1e300", with(0, 0, 14, ideal, {{{4.76}, 0, 1e300}}),
+                       FailureKind::Value,
+                       "the concentration of acid 1, 1e+300 mol/L, is above 60.0 mol/L"},
+        ImpossibleCase{"LargestStrongAcid", with(0, std::numeric_limits<double>::max()),
+                       FailureKind::Value, "the strong acid concentration"},
+        ImpossibleCase{"StrongBaseJustAbove", with(60.5, 0), FailureKind::Value,
+                       "the strong base concentration, 60.5 mol/L"},
+        // Water's ion product is below 1: pKw > 0.
+        ImpossibleCase{"ZeroPkw", with(0, 0, 0), FailureKind::Value, "pKw, 0.0, is not positive"},
+        ImpossibleCase{"NegativePkw", with(0, 0, -5), FailureKind::Value,
+                       "pKw, -5.0, is not positive"},
+        // 2 M NaCl: I = 2 mol/L, beyond Davies' limit of 1 mol/L.
+        ImpossibleCase{"BeyondDaviesLimit", with(2, 2, 14, ActivityModel::Davies),
+                       FailureKind::Range, "the ionic strength, 2.0"}),
     [](const auto& info) { return info.param.name; });
+
+// Between Davies' range and its limit the result stands, with a warning naming the ionic
+// strength: 0.7 M NaCl, a(H+) = a(OH-) keeps the pH at 7, and I = 0.7 + ([H+] + [OH-]) / 2
+// = 0.7 + 1e-7 / gamma1, log gamma1 = -0.509 (0.83666 / 1.83666 - 0.21) = -0.12497:
+// I = 0.70000013. At 0.1 M there is nothing to warn of.
+TEST(DaviesRange, BeyondHalfMolarTheResultCarriesAWarning) {
+    const Equilibrium strong = equilibrate(with(0.7, 0.7, 14, ActivityModel::Davies));
+    EXPECT_NEAR(strong.pH, 7.0, 1e-9);
+    ASSERT_EQ(strong.warnings.size(), 1u);
+    EXPECT_NE(strong.warnings[0].find("ionic strength, 0.70000013"), std::string::npos)
+        << strong.warnings[0];
+    EXPECT_NE(strong.warnings[0].find("Davies"), std::string::npos);
+    EXPECT_TRUE(equilibrate(with(0.1, 0.1, 14, ActivityModel::Davies)).warnings.empty());
+    EXPECT_TRUE(equilibrate(with(0.7, 0.7)).warnings.empty()); // ideal: no coefficients
+}
 
 } // namespace
 } // namespace corvane

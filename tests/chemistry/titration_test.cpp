@@ -224,8 +224,8 @@ TEST(VolumeSteps, EndAtTheLastStepNotBeyondTheFinalVolume) {
         double finalVolume, step;
         std::vector<double> expected;
     };
-    for (const Case& c : {Case{1.0, 0.3, {0, 0.3, 0.6, 0.9}},
-                          Case{1.0, 0.25, {0, 0.25, 0.5, 0.75, 1.0}}, Case{0.5, 1.0, {0}}}) {
+    for (const Case& c :
+         {Case{1.0, 0.3, {0, 0.3, 0.6, 0.9}}, Case{1.0, 0.25, {0, 0.25, 0.5, 0.75, 1.0}}}) {
         const std::vector<double> steps = volumeSteps(c.finalVolume, c.step);
         ASSERT_EQ(steps.size(), c.expected.size()) << c.step;
         for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -340,6 +340,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GridOfOnePoint", [] { volumeGrid(50, 1); }, FailureKind::Value, "two points"},
         RefusedCase{"GridToZero", [] { volumeGrid(0, 11); }, FailureKind::Value, "final volume"},
         RefusedCase{"ZeroStep", [] { volumeSteps(50, 0); }, FailureKind::Value, "volume step"},
+        // One volume, 0 mL, is no curve, as a grid of one point is not.
+        RefusedCase{"StepBeyondTheFinalVolume", [] { volumeSteps(0.5, 1); }, FailureKind::Value,
+                    "at least two points: a step of 1.0 mL goes beyond the final volume, 0.5 mL"},
+        RefusedCase{"TitrantBeyondAnySolution",
+                    [] { titrationCurve(setup({acetic}, 25, base, 61), someVolumes); },
+                    FailureKind::Value, "the titrant concentration, 61.0 mol/L, is above 60.0"},
+        // 1e308 mL of sample and 1.7e308 mL of titrant: together beyond the largest double.
+        RefusedCase{
+            "VolumesThatOverflow",
+            [] {
+                titrationCurve(setup({acetic}, 1e308, base, 0.1), std::vector<double>{0, 1.7e308});
+            },
+            FailureKind::Range, "volumes together, 1e+308 + 1.7e+308 mL"},
+        // 1e-300 mL of sample in 1e300 mL: 0.1 x 1e-600 M is no double.
+        RefusedCase{"DilutedBeyondTheDoubleRange",
+                    [] { mixtureAt(setup({acetic}, 1e-300, base, 0.1), 1e300); },
+                    FailureKind::Range, "acid 1 is diluted below"},
         RefusedCase{"StepsBeyondMemory", [] { volumeSteps(1e300, 1e-300); }, FailureKind::Length,
                     "points"},
         // 1000 mL by 1e-6 mL is 1e9 steps, far past the bound, though it would fit a vector.

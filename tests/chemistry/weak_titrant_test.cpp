@@ -247,7 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AbsentAcid", withSolution(solutionOf({acetic}), solutionOf({{{9.25}, 1, 0}})),
                     "the titrant: the concentration of acid 1, 0.0 mol/L, is not positive"},
         RefusedCase{"NegativeBase", withSolution(solutionOf({acetic}), solutionOf({ammonia}, -0.1)),
-                    "the titrant: the strong base concentration"}),
+                    "the titrant: the strong base concentration"},
+        // A titrant solution is held to the limit of any solution, each of its own
+        // concentrations: no strong titrant's concentration is there to check.
+        RefusedCase{"AcidAboveTheLimit",
+                    withSolution(solutionOf({acetic}), solutionOf({{{9.25}, 1, 61}})),
+                    "the titrant: the concentration of acid 1, 61.0 mol/L, is above 60.0 mol/L"},
+        RefusedCase{"BaseAboveTheLimit",
+                    withSolution(solutionOf({acetic}), solutionOf({ammonia}, 61)),
+                    "the titrant: the strong base concentration, 61.0 mol/L, is above 60.0 mol/L"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -50,8 +50,13 @@ TEST_P(FractionsLikeTheWindow, WritesTheWindowsBlockOrFailsAsItDoes) {
     const auto run = runCalculatorProcess(args);
     const WindowOutcome window = windowOutcome(c.pks, c.ini, c.fin, c.step);
 
+    // Warnings of unusual pKa values come first, on lines of their own; the window has none.
+    std::string report = run.err;
+    while (report.starts_with("corvane-calc: warning: ")) {
+        report.erase(0, report.find('\n') + 1);
+    }
     EXPECT_EQ(run.out, window.block);
-    EXPECT_EQ(run.err, window.report);
+    EXPECT_EQ(report, window.report);
     EXPECT_EQ(run.exitCode, window.report.empty() ? 0 : 1);
 }
 

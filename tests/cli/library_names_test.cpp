@@ -94,11 +94,14 @@ TEST(LibraryNames, StandForTheEntrysValuesAndCharge) {
     // 0.1 M acetic acid: h^2 + Ka h - Ka C = 0 with Ka = 10^-4.76 gives pH 2.8829.
     EXPECT_NEAR(phOf({"--acid", "acetic@0.1"}), 2.88286, 1e-4);
     EXPECT_EQ(phOf({"--acid", "Acetic@0.1"}), phOf({"--acid", "4.76@0.1"}));
-    // Ammonium carries charge +1 from the library: 0.1 M NH4+ (with its anion) is a weak acid,
-    // h = sqrt(Ka C) = 10^-5.125.
-    EXPECT_NEAR(phOf({"--acid", "ammonium@0.1", "--strong-acid", "0.1"}), 5.125, 1e-3);
-    EXPECT_EQ(phOf({"--acid", "ammonium@0.1", "--strong-acid", "0.1"}),
-              phOf({"--acid", "9.25@0.1:+1", "--strong-acid", "0.1"}));
+    // Ammonium carries charge +1 from the library and comes as its chloride: 0.1 M NH4Cl is a
+    // weak acid, h = sqrt(Ka C) = 10^-5.125.
+    EXPECT_NEAR(phOf({"--acid", "ammonium@0.1"}), 5.125, 1e-3);
+    EXPECT_EQ(phOf({"--acid", "ammonium@0.1"}), phOf({"--acid", "9.25@0.1:+1"}));
+    // Ammonia is ammonium with one equivalent of base: Kb = 10^-4.75, [OH-] = (-Kb +
+    // sqrt(Kb^2 + 4 Kb C)) / 2 = 1.3246e-3, pH 11.1221.
+    EXPECT_NEAR(phOf({"--acid", "ammonia@0.1"}), 11.1221, 1e-3);
+    EXPECT_EQ(phOf({"--acid", "ammonia@0.1"}), phOf({"--acid", "9.25@0.1:+1:1"}));
 }
 
 TEST(LibraryNames, GiveTheSameFractionsTableAsTheirValues) {
@@ -118,6 +121,10 @@ TEST(LibraryNames, UnknownNamesAndChargesBesideANameAreUsageErrors) {
         {{"ph", "--acid", "vinegar@0.1"}, "the library has no acid called \"vinegar\""},
         {{"fractions", "--pka", "vinegar", "--ph", "7"}, "the library has no acid called"},
         {{"ph", "--acid", "glycine@0.1:+1"}, "gives a charge to a library acid"},
+        {{"ph", "--acid", "ammonia@0.1:+1:1"}, "gives a charge to a library acid"},
+        {{"ph", "--acid", "4.76@0.1:0:2"}, "equivalents of base outside 0 to its number"},
+        {{"ph", "--acid", "4.76@0.1:0:"}, "has no equivalents of base"},
+        {{"ph", "--acid", "4.76@0.1:0:x"}, "--acid"},
     };
     for (const Case& c : cases) {
         const auto run = runCalculatorProcess(c.args);

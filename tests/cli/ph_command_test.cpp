@@ -55,9 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
         // [OH-] / C is 1e-4 of C). Textbook 8.73.
         TextbookCase{
             "SodiumAcetate", {"--acid", "4.76@0.05", "--strong-base", "0.05"}, 8.7295, 5e-4},
-        // 0.1 M glycine from H2Gly+: h = sqrt(K1 (K2 C + Kw) / (K1 + C)) = 10^-5.9796.
-        // Textbook 5.98.
-        TextbookCase{"Glycine", {"--acid", "2.34,9.60@0.1:+1"}, 5.97962, 1e-4},
+        // 0.1 M glycine, H2Gly+ with one equivalent of base (the zwitterion, no counter-ion):
+        // h = sqrt(K1 (K2 C + Kw) / (K1 + C)) = 10^-5.9796. Textbook 5.98.
+        TextbookCase{"Glycine", {"--acid", "2.34,9.60@0.1:+1:1"}, 5.97962, 1e-4},
+        // The same from the library's substance.
+        TextbookCase{"GlycineByName", {"--acid", "glycine-zwitterion@0.1"}, 5.97962, 1e-4},
+        // H2Gly+ with no equivalents is glycine hydrochloride: its chloride balances the
+        // cation, and the first proton alone (K1 = 10^-2.34 = 4.571e-3) gives
+        // h = (-K1 + sqrt(K1^2 + 4 K1 C)) / 2 = 0.019214, pH 1.7164.
+        TextbookCase{"GlycineHydrochloride", {"--acid", "2.34,9.60@0.1:+1"}, 1.7164, 1e-3},
+        // Sodium acetate as acetic acid with one equivalent of base, 0.05 M: as above, 8.7295.
+        TextbookCase{"SodiumAcetateByEquivalents", {"--acid", "4.76@0.05:0:1"}, 8.7295, 5e-4},
+        // 0.1 M Na2HPO4 by name: h = sqrt(K2 (K3 C + Kw) / (K2 + C)) with K2 = 10^-7.2,
+        // K3 = 10^-12.35: 1.9e-10 ... (K3 C = 4.467e-14, + Kw = 5.467e-14; x K2 = 3.449e-21;
+        // / (0.1 + 6.3e-8) = 3.449e-20; sqrt = 1.857e-10), pH 9.731.
+        TextbookCase{
+            "DisodiumPhosphateByName", {"--acid", "disodium-hydrogen-phosphate@0.1"}, 9.731, 1e-3},
         // Equal acetic acid and acetate: pH = pKa, moved by [H+] = 1.7e-5 against 0.05 M,
         // i.e. by log10((0.05 + 1.7e-5) / (0.05 - 1.7e-5)) = 3e-4.
         TextbookCase{"AcetateBuffer", {"--acid", "4.76@0.1", "--base", "0.05"}, 4.76, 5e-4},
@@ -71,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhReport, ListsEverySpeciesWithItsChargeAndConcentration) {
-    // Glycine from H2Gly+ at 0.1 M: species of 0, 1, 2 protons carry -1, 0, +1. At its pH of
-    // 5.9796, f2 / f1 = h / K1 = 10^(2.34 - 5.9796) = 2.291e-4 and f0 / f1 = K2 / h =
-    // 10^(5.9796 - 9.60) = 2.393e-4: nearly all is the zwitterion, the rest split 1.0446 : 1.
-    const auto document = phDocument({"--acid", "2.34,9.60@0.1:+1"});
+    // Glycine (H2Gly+ with one equivalent of base) at 0.1 M: species of 0, 1, 2 protons carry -1,
+    // 0, +1. At its pH of 5.9796, f2 / f1 = h / K1 = 10^(2.34 - 5.9796) = 2.291e-4 and f0 / f1 = K2
+    // / h = 10^(5.9796 - 9.60) = 2.393e-4: nearly all is the zwitterion, the rest split 1.0446 : 1.
+    const auto document = phDocument({"--acid", "2.34,9.60@0.1:+1:1"});
     ASSERT_EQ(document["acids"].size(), 1u);
     const auto& glycine = document["acids"][0];
     EXPECT_EQ(glycine["charge"], 1);

@@ -90,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
             1e-9,
             {{25, 7.0, 1e-9}},
             {}},
-        // 25 mL of 0.1 M ammonia (NH4+ with pKa 9.25 and nothing to balance its charge) with
+        // 25 mL of 0.1 M ammonia (NH4+ with pKa 9.25 and one equivalent of base) with
         // 0.1 M HCl: at 25 mL, 0.05 M NH4+, h = sqrt(10^-9.25 x 0.05), pH 5.2755; at 12.5 mL,
         // pH = pKa + log10((C - [OH-]) / (C + [OH-])) with [OH-] = 1.78e-5, C = 1/30 M: 9.2495.
         // At the start x^2 / (C - x) = Kb = 10^-4.75 gives [OH-] = 1.32455e-3, pH 11.1221.
         TitrationCase{"AmmoniaWithAcid",
-                      {"--acid", "9.25@0.1:+1", "--volume", "25", "--titrant", "acid@0.1", "--to",
+                      {"--acid", "9.25@0.1:+1:1", "--volume", "25", "--titrant", "acid@0.1", "--to",
                        "50", "--step", "0.1"},
                       11.122104,
                       1e-6,
@@ -116,22 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                       5e-4,
                       {{25, 4.7038, 5e-4}, {50, 1.912768, 1e-5}},
                       {{12.5, 7.2, 1e-4}, {37.5, 2.348177, 5e-5}}},
-        // Titrants that are solutions. 25 mL of 0.1 M HCl with 0.1 M ammonia (a library name,
-        // NH4+ with no counter-ion, as --acid reads it): used up at 25 mL, where the flask is
-        // 0.05 M NH4Cl, pH 5.2755 as above; no half-way point of the sample's.
+        // Titrants that are solutions. 25 mL of 0.1 M HCl with 0.1 M ammonia (a library
+        // substance, NH4+ with one equivalent of base and so no counter-ion, as --acid reads
+        // it): used up at 25 mL, where the flask is 0.05 M NH4Cl, pH 5.2755 as above; no
+        // half-way point of the sample's.
         TitrationCase{
             "HydrochloricAcidWithAmmonia",
-            {"--strong-acid", "0.1", "--volume", "25", "--titrant", "ammonium@0.1", "--to", "50"},
+            {"--strong-acid", "0.1", "--volume", "25", "--titrant", "ammonia@0.1", "--to", "50"},
             1.0,
             1e-9,
             {{25, 5.2755, 5e-4}},
             {}},
-        // 0.1 M acetic acid with 0.1 M ammonia: ammonium acetate at 25 mL, pH
+        // 0.1 M acetic acid with 0.1 M ammonia, typed as NH4+ with one equivalent of base:
+        // ammonium acetate at 25 mL, pH
         // (4.76 + 9.25) / 2 = 7.005; half-way an acetate buffer, pH 4.76 (+ 5e-4 from h
         // against 1/30 M).
         TitrationCase{
             "AceticAcidWithAmmonia",
-            {"--acid", "acetic@0.1", "--volume", "25", "--titrant", "9.25@0.1:+1", "--to", "50"},
+            {"--acid", "acetic@0.1", "--volume", "25", "--titrant", "9.25@0.1:+1:1", "--to", "50"},
             2.882863,
             1e-6,
             {{25, 7.005, 5e-3}},
@@ -161,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TitrationReport, NamesATitrantSolutionInJson) {
     const auto document =
-        titrationDocument({"--acid", "4.76@0.1", "--volume", "25", "--titrant", "ammonium@0.1",
+        titrationDocument({"--acid", "4.76@0.1", "--volume", "25", "--titrant", "ammonia@0.1",
                            "--titrant", "base@0.01", "--to", "50", "--points", "3"});
     EXPECT_EQ(document["titrant"], "solution");
     EXPECT_FALSE(document.contains("titrantConcentration"));
@@ -213,10 +215,10 @@ TEST(TitrationReport, TextAndCsvForms) {
     EXPECT_TRUE(text.out.starts_with("V (mL)   pH       dpH/dV (1/mL)\n"
                                      "0.0000   2.8829   "))
         << text.out;
-    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)   pH      kind            protons\n"),
+    EXPECT_NE(text.out.find("\nequivalence points\n  V (mL)     pH      kind            protons\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("  25.0000  8.7295  stoichiometric  1\n"), std::string::npos)
+    EXPECT_NE(text.out.find("  25.000000  8.7295  stoichiometric  1\n"), std::string::npos)
         << text.out;
     // The inflection row has no protons: no padding is left at its end, or on any line.
     EXPECT_EQ(text.out.find(" \n"), std::string::npos) << text.out;

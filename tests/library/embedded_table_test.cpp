@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "embedded_acids_csv.h"
+#include "embedded_substances_csv.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,15 +10,21 @@
 namespace corvane {
 namespace {
 
-// The program carries the table as text built from acids.csv; a build that embedded a stale
-// or altered copy would give other values than the file a reader checks.
-TEST(EmbeddedAcidsCsv, IsTheDataFileByteForByte) {
-    std::ifstream file(CORVANE_ACIDS_CSV_PATH, std::ios::binary);
-    ASSERT_TRUE(file) << "cannot open " << CORVANE_ACIDS_CSV_PATH;
-    const std::string onDisk{std::istreambuf_iterator<char>(file),
-                             std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(onDisk.empty());
-    EXPECT_EQ(embeddedAcidsCsv(), onDisk);
+std::string fileText(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The program carries the tables as text built from acids.csv and substances.csv; a build
+// that embedded a stale or altered copy would give other values than the file a reader
+// checks.
+TEST(EmbeddedTables, AreTheDataFilesByteForByte) {
+    const std::string acids = fileText(CORVANE_ACIDS_CSV_PATH);
+    ASSERT_FALSE(acids.empty()) << "cannot read " << CORVANE_ACIDS_CSV_PATH;
+    EXPECT_EQ(embeddedAcidsCsv(), acids);
+    const std::string substances = fileText(CORVANE_SUBSTANCES_CSV_PATH);
+    ASSERT_FALSE(substances.empty()) << "cannot read " << CORVANE_SUBSTANCES_CSV_PATH;
+    EXPECT_EQ(embeddedSubstancesCsv(), substances);
 }
 
 } // namespace

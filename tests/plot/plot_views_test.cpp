@@ -9,6 +9,7 @@
 #include "pointer_events.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
@@ -265,6 +266,61 @@ TEST(PkaLines, OnlyValuesFromZeroToFourteenGetOneLabelledByEntryPosition) {
     EXPECT_NEAR(shown[0].line.x1(), plot.left() + 9.0 / 14.0 * plot.width(), 1e-6);
     EXPECT_NEAR(shown[1].line.x1(), plot.left() + 3.0 / 14.0 * plot.width(), 1e-6);
     EXPECT_NEAR(shown[2].line.x1(), plot.right(), 1e-6);
+}
+
+// The fault once found: in the log view the curves fill the plot area, and the legend sat on
+// them. Where every place inside covers a curve, the legend goes beside the plot area, and
+// comes back inside with the linear view.
+TEST(LogScale, TheLegendCoversNoCurve) {
+    PlotWindows plots;
+    PlotWindow& window = drawn(plots, {2.15, 7.20, 12.35}, 1);
+    // At 760 px wide every place inside covers a curve. A fresh window is wider now that its
+    // toolbar holds the log concentration tools, and there the legend finds room inside.
+    const qreal freshRight = window.chart().plotArea().right();
+    window.resize(760, 580);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().plotArea().right() < freshRight; }));
+    const qreal wholeRight = window.chart().plotArea().right();
+    window.logScaleAction().trigger();
+    // The chart lays its new margins out from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().plotArea().right() < wholeRight; }));
+    const QRectF legend = window.chart().legend()->geometry();
+    const QRectF plot = window.chart().plotArea();
+    EXPECT_EQ(window.legendAnchor(), LegendAnchor::OutsideRight);
+    EXPECT_GE(legend.left(), plot.right());
+    EXPECT_LE(legend.right(), window.chart().size().width());
+    EXPECT_GT(plot.width(), window.chart().size().width() / 2);
+    for (QLineSeries* series : lines(window)) {
+        for (const QPointF& point : series->points()) {
+            EXPECT_FALSE(legend.contains(window.chart().mapToPosition(point, series)));
+        }
+    }
+    window.logScaleAction().trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().plotArea().right() == wholeRight; }));
+    EXPECT_NE(window.legendAnchor(), LegendAnchor::OutsideRight);
+    EXPECT_TRUE(window.chart().plotArea().contains(window.chart().legend()->geometry()));
+}
+
+// The fault once found: the labels of close pKa values ran into each other ("pKa2pKa3").
+// Citric acid's 4.76 and 6.40 and a pair only 0.05 apart: no two labels overlap, and each
+// still sits beside its own line.
+TEST(PkaLines, LabelsOfClosePkaValuesDoNotOverlap) {
+    PlotWindows plots;
+    PlotWindow& window = drawn(plots, {3.13, 4.76, 4.81, 6.40}, 1);
+    window.setPkaLinesShown(true);
+    const std::vector<PkaLines::Visible> shown = window.visiblePkaLines();
+    ASSERT_EQ(shown.size(), 4u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_FALSE(shown[i].labelBox.isEmpty());
+        EXPECT_LT(std::abs(shown[i].labelBox.left() - shown[i].line.x1()),
+                  shown[i].labelBox.width() + 4)
+            << shown[i].label.toStdString();
+        EXPECT_TRUE(window.chart().plotArea().contains(shown[i].labelBox))
+            << shown[i].label.toStdString();
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(shown[i].labelBox.intersects(shown[j].labelBox))
+                << shown[j].label.toStdString() << " and " << shown[i].label.toStdString();
+        }
+    }
 }
 
 TEST(PkaLines, FollowZoomAndPanAndTheLogView) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart_view.h"
+#include "plot_title.h"
 #include "plot_window.h"
 #include "plot_windows.h"
 #include "pointer_events.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChart>
+#include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QStatusBar>
@@ -203,6 +206,38 @@ TEST_F(PlotWindowTest, StatusLineReadsThePhAndEveryFractionUnderThePointer) {
 // double clicks and wheel turns with each button and each tool. Qt Charts 6.4.2 crashes on a
 // press where no scene item lies, which the last pixel row and column and fractional
 // positions past the edge reach; those are sent to the chart's viewport explicitly.
+// The fault once found: with six pKa values the status line of a window of the default size
+// cut the reading of H6A after "1.42", where the value was 1.42E-21, which reads as a
+// fraction above one. The line wraps between readings, and every reading is there whole.
+TEST(PlotWindowReadout, SixSpeciesWrapWithoutCuttingANumber) {
+    const std::vector<double> pks{1.5, 3.2, 5.1, 7.4, 9.9, 12.6};
+    PlotWindows plots;
+    plots.draw(pks);
+    PlotWindow* window = plots.find(plotTitle(pks));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QChart& chart = window->chart();
+    const QRectF area = chart.plotArea();
+    moveTo(*window->view().viewport(),
+           QPointF(area.left() + 0.05 * area.width(), area.center().y()));
+    QApplication::processEvents();
+
+    // pH 0.7 or so: the H6A fraction is near one, A near 1e-40.
+    const QStringList words = window->readout().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(words.size(), 16) << window->readout().toStdString();
+    for (int k = 3; k < 16; k += 2) {
+        EXPECT_TRUE(words[k].contains(QLatin1Char('E')))
+            << "whole, with its exponent: " << words[k].toStdString();
+    }
+    // The label is as tall as its wrapped text needs at the width it has, and no wider than
+    // the window: nothing is clipped.
+    QLabel& label = window->readoutLabel();
+    EXPECT_LE(label.geometry().right(), window->width());
+    EXPECT_GE(label.height(), label.heightForWidth(label.width()));
+    EXPECT_GT(label.heightForWidth(label.width()), label.fontMetrics().height())
+        << "six readings need more than one line at " << label.width() << " pixels";
+}
+
 TEST_F(PlotWindowTest, NoClickDragOrWheelAnywhereCrashes) {
     // A grid over the window, its last row and column, the status line and every tool button.
     const QSize size = window_->size();

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QTreeWidget>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -85,11 +86,11 @@ TEST_P(LibrarySearch, FiltersAsOneTypes) {
     const QString expected = QString::fromUtf8(GetParam().expected);
     if (expected.isEmpty()) {
         EXPECT_TRUE(names.isEmpty()) << names.join(", ").toStdString();
-        EXPECT_EQ(dialog().current(), nullptr);
+        EXPECT_FALSE(dialog().current().has_value());
     } else {
         EXPECT_TRUE(names.contains(expected)) << names.join(", ").toStdString();
-        ASSERT_NE(dialog().current(), nullptr);
-        EXPECT_EQ(QString::fromStdString(dialog().current()->name), names.front());
+        ASSERT_TRUE(dialog().current().has_value());
+        EXPECT_EQ(QString::fromStdString(dialog().current()->name()), names.front());
     }
 }
 
@@ -99,11 +100,21 @@ INSTANTIATE_TEST_SUITE_P(Queries, LibrarySearch,
                                            SearchCase{"Accents", "ACÉTIC", "acetic"},
                                            SearchCase{"Formula", "H3PO4", "phosphoric"},
                                            SearchCase{"FormulaLowerCase", "h3po4", "phosphoric"},
+                                           // Substances and the names of what an acid makes.
+                                           SearchCase{"Ammonia", "ammonia", "ammonium"},
+                                           SearchCase{"AmmoniaSubstance", "ammonia", "ammonia"},
+                                           SearchCase{"Nh3", "NH3", "ammonium"},
+                                           SearchCase{"Phosphate", "phosphate", "phosphoric"},
+                                           SearchCase{"Acetate", "acetate", "acetic"},
+                                           SearchCase{"Carbonate", "carbonate", "carbonic"},
+                                           SearchCase{"Borax", "borax", "borax"},
+                                           SearchCase{"DisodiumEdta", "Na2H2EDTA", "disodium-edta"},
                                            SearchCase{"Nothing", "zzzz", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcidLibrary, ListsNameFormulaPkasAndCharge) {
-    EXPECT_EQ(static_cast<std::size_t>(dialog().list().topLevelItemCount()), acidLibrary().size());
+    EXPECT_EQ(static_cast<std::size_t>(dialog().list().topLevelItemCount()),
+              acidLibrary().size() + substanceLibrary().size());
     // Handbook values (see the library's sources); pKa texts are the shortest round trips.
     EXPECT_EQ(row("phosphoric"), (QStringList{"phosphoric", "H3PO4", "2.15, 7.2, 12.35", "0"}));
     EXPECT_EQ(row("citric").value(2), "3.13, 4.76, 6.4");
@@ -111,9 +122,36 @@ TEST_F(AcidLibrary, ListsNameFormulaPkasAndCharge) {
     EXPECT_EQ(row("acetic").value(2), "4.76");
 }
 
+// Every entry says at what ionic strength its constants hold, in the list and, for the
+// highlighted one, beside its source under the list.
+TEST_F(AcidLibrary, ShowsTheIonicStrengthOfTheConstantsAndTheSource) {
+    const int strengthColumn = 5;
+    const auto cell = [&](const QString& name, int column) {
+        const QList<QTreeWidgetItem*> found = dialog().list().findItems(name, Qt::MatchExactly);
+        return found.size() == 1 ? found.front()->text(column) : QString();
+    };
+    EXPECT_EQ(cell("edta", strengthColumn), "0.1");
+    EXPECT_EQ(cell("acetic", strengthColumn), "0.0");
+    EXPECT_EQ(cell("disodium-edta", strengthColumn), "0.1");
+    EXPECT_EQ(cell("disodium-edta", 4), "4.0");
+
+    search(QStringLiteral("edta"));
+    ASSERT_EQ(dialog().current()->name(), "edta");
+    const QString details = dialog().details().text();
+    EXPECT_TRUE(details.contains("Harris")) << details.toStdString();
+    EXPECT_TRUE(details.contains("I = 0.1 mol/L (not thermodynamic)")) << details.toStdString();
+
+    search(QStringLiteral("ammonia"));
+    QTest::keyClick(&dialog().searchField(), Qt::Key_Down); // from ammonium to ammonia
+    ASSERT_EQ(dialog().current()->name(), "ammonia");
+    EXPECT_TRUE(dialog().details().text().startsWith("ammonia = ammonium with 1.0 equivalents"))
+        << dialog().details().text().toStdString();
+    EXPECT_TRUE(dialog().details().text().contains("thermodynamic constants (I = 0)"));
+}
+
 TEST_F(AcidLibrary, SaysWhenNothingMatches) {
     search(QStringLiteral("zzzz"));
-    EXPECT_TRUE(dialog().findChild<QLabel*>("noMatch")->text().contains("No acid matches"));
+    EXPECT_TRUE(dialog().findChild<QLabel*>("noMatch")->text().contains("No entry matches"));
     const FormState before = formState();
     QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
     EXPECT_TRUE(dialog().isVisible()) << "nothing to choose, so the dialog stays";
@@ -151,8 +189,10 @@ TEST_F(AcidLibrary, ArrowsWalkTheListFromTheSearchField) {
     QTest::keyClick(&field, Qt::Key_Down);
     QTest::keyClick(&field, Qt::Key_Down);
     QTest::keyClick(&field, Qt::Key_Up);
-    const LibraryAcid* highlighted = dialog().current();
-    ASSERT_EQ(highlighted, dialog().shown()[1]);
+    const std::optional<LibraryEntry> chosen = dialog().current();
+    ASSERT_TRUE(chosen.has_value());
+    ASSERT_EQ(*chosen, dialog().shown()[1]);
+    const LibraryAcid* highlighted = &chosen->acid();
     QTest::keyClick(&field, Qt::Key_Return);
 
     const std::size_t count = highlighted->pks.size();
@@ -220,6 +260,18 @@ TEST_F(AcidLibrary, TheChoiceReachesTheTitrationWindowWithItsNameAndCharge) {
     search(QStringLiteral("glycine"));
     QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
     EXPECT_EQ(rowTexts(titration(), 0).mid(0, 3), (QStringList{"glycine", "2.34, 9.6", "1"}));
+}
+
+// Typing "ammonia" and choosing the substance fills the main form with ammonium's pKa and
+// gives the titration window ammonium with one equivalent of base.
+TEST_F(AcidLibrary, ASubstanceFillsTheAcidAndTheEquivalents) {
+    search(QStringLiteral("ammonia"));
+    QTest::keyClick(&dialog().searchField(), Qt::Key_Down);
+    ASSERT_EQ(dialog().current()->name(), "ammonia");
+    QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
+    EXPECT_EQ(app.numpksA(), "1 pKa");
+    EXPECT_EQ(app.Entrada[0]->text(), "9.25");
+    EXPECT_EQ(rowTexts(titration(), 0), (QStringList{"ammonia", "9.25", "1", "0.1", "1"}));
 }
 
 } // namespace

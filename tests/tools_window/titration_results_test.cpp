@@ -104,6 +104,20 @@ TEST_F(AceticTitration, MatchesTheTextbookApproximations) {
     EXPECT_NEAR(points[1].pH, 8.7295, 0.002);
 }
 
+// In 0.6 M NaCl the ionic strength is about 0.6 mol/L from the start (the sample's NaCl,
+// diluted by the titrant, falls to 0.3 M at 50 mL, where 0.033 M NaOH and 0.033 M acetate add
+// to it): beyond Davies' range, so the results carry one warning; ideal activities none.
+TEST_F(AceticTitration, DaviesBeyondItsRangeIsWarnedOf) {
+    request.setup.sample.strongBase = 0.6;
+    request.setup.sample.strongAcid = 0.6;
+    EXPECT_TRUE(computeTitration(request).warnings.empty());
+    request.setup.sample.activity = ActivityModel::Davies;
+    const TitrationResults results = computeTitration(request);
+    ASSERT_EQ(results.warnings.size(), 1u);
+    EXPECT_NE(results.warnings[0].find("ionic strength, 0.6"), std::string::npos)
+        << results.warnings[0];
+}
+
 TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
     const TitrationResults results = computeTitration(request);
     ASSERT_EQ(results.buffer.size(), 701u); // 14 / 0.02 + 1

@@ -2,17 +2,25 @@
 // The solution and titration window: its defaults, titrations checked against hand-derived
 // values, the Davies model, and every bad input named without losing earlier results.
 
+#include "axis_view.h"
 #include "buffer_capacity_chart.h"
+#include "chart_tools.h"
 #include "ph_curve_chart.h"
 #include "results_panel.h"
 #include "tools_fixture.h"
 
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QValueAxis>
 #include <algorithm>
 #include <functional>
@@ -252,6 +260,29 @@ TEST_F(Titration, AnAcetateBufferFromSodiumAcetateAndAceticAcid) {
     EXPECT_NEAR(window.results()->sample.pH, 5.0611, 2e-4);
     EXPECT_EQ(tableRow(window.speciesTable(), 0).value(0), "acetic 1");
     EXPECT_EQ(tableRow(window.speciesTable(), 2).value(0), "acetic 2");
+}
+
+// Na2HPO4 0.1 M chosen as a substance, by its formula, from the library dialog: phosphoric
+// acid with two equivalents of base. The ampholyte HPO4 2-: h = sqrt(K2 (K3 C + Kw) /
+// (K2 + C)) with K2 = 10^-7.2, K3 = 10^-12.35: sqrt(6.31e-8 x 5.467e-14 / 0.1000001)
+// = 1.857e-10, pH 9.731.
+TEST_F(Titration, DisodiumPhosphateChosenAsASubstance) {
+    TitrationWindow& window = titration();
+    click(&window.samplePanel().libraryButton());
+    AcidLibraryDialog* dialog = window.samplePanel().libraryDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(&dialog->searchField(), QStringLiteral("Na2HPO4"));
+    // The acid comes first, then the substances made of it.
+    ASSERT_GE(dialog->shown().size(), 2u);
+    EXPECT_EQ(dialog->shown()[0].name(), "phosphoric");
+    QTest::keyClick(&dialog->searchField(), Qt::Key_Down);
+    ASSERT_EQ(dialog->current()->name(), "disodium-hydrogen-phosphate");
+    QTest::keyClick(&dialog->searchField(), Qt::Key_Return);
+    EXPECT_EQ(rowTexts(window, 0),
+              (QStringList{"disodium-hydrogen-phosphate", "2.15, 7.2, 12.35", "0", "0.1", "2"}));
+    type(window.field(TitrationInput::FinalVolume), QStringLiteral("20"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    EXPECT_NEAR(window.results()->sample.pH, 9.731, 1e-3);
 }
 
 struct ChargedSample {
@@ -513,6 +544,142 @@ TEST_F(Titration, ResultsAreMarkedOutOfDateOnceAnInputChanges) {
         EXPECT_TRUE(window.phChart().chart().title().contains("(out of date)")) << name;
         EXPECT_TRUE(window.status().startsWith("Out of date")) << name;
     }
+}
+
+// The fault once found: a 1e-12 M sample ends at a tiny volume, but the chart kept the
+// earlier 0-37.5 mL axis (Reset view too) and the tables printed 0.000. Axes follow the data
+// and volumes print with the digits they need.
+TEST_F(Titration, AxesFollowTheDataHoweverSmallTheVolumes) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    ASSERT_EQ(window.phChart().volumeAxis().max(), 37.5);
+
+    // 25 mL of 1e-12 M acid and 0.1 M base: V_eq = 1e-12 x 25 / 0.1 = 2.5e-10 mL, the curve
+    // to 1.5 x 2.5e-10 = 3.75e-10 mL.
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("1e-12"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    const double last = window.results()->curve.back().point.volume;
+    EXPECT_DOUBLE_EQ(last, 3.75e-10);
+    QValueAxis& volumes = window.phChart().volumeAxis();
+    EXPECT_EQ(volumes.min(), 0.0);
+    EXPECT_EQ(volumes.max(), last);
+    EXPECT_LE((volumes.max() - volumes.min()) / volumes.tickInterval(), 8.0);
+    EXPECT_EQ(tableRow(window.equivalenceTable(), 0).value(1), "2.5e-10");
+
+    window.phChart().tools().zoomAction().trigger(); // any other view, then back
+    showRange(volumes, 0.0, 1e-10);
+    window.phChart().tools().resetAction().trigger();
+    EXPECT_EQ(volumes.max(), last);
+}
+
+// dpH/dV on its own axis: 0 at the bottom, as many round intervals as the pH axis (their
+// grid lines coincide), tall enough for the steepest point, and never so short that a
+// curve with no jump fills the chart like a second pH curve.
+TEST_F(Titration, TheSlopeAxisSharesTheGridAndShowsTheSlopesSize) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    click(&window.slopeChoice());
+    const auto check = [&](double atMost) {
+        QValueAxis& slope = window.phChart().slopeAxis();
+        QValueAxis& pH = window.phChart().phAxis();
+        EXPECT_EQ(slope.min(), 0.0);
+        EXPECT_NEAR(slope.max() / slope.tickInterval(), pH.max() / pH.tickInterval(), 1e-9);
+        const double steepest = largestSlope(window.phChart(), 0, 1e9);
+        EXPECT_GE(slope.max(), steepest);
+        EXPECT_LE(steepest, atMost * slope.max());
+        EXPECT_GE(slope.max(), 10.0 / window.results()->curve.back().point.volume);
+    };
+    // To 37.5 mL: the jump at 25 mL sets the top.
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    check(1.0);
+    // An acetate buffer (0.1 M acetic acid and 0.1 M sodium acetate) to 5 mL has no jump:
+    // dpH/dV = (dC_B/dV) / beta with dC_B/dV = 0.1 x 25 / (25 + V)^2 <= 0.004 mol/L per mL and
+    // beta = ln 10 x C_HA C_A / (C_HA + C_A) >= ln 10 x 0.05 x 25 / 30 = 0.096 mol/L per pH:
+    // at most 0.042 pH/mL, against a top of at least 10 pH / 5 mL = 2 pH/mL.
+    window.samplePanel().addFromLibrary(*findEntry("sodium-acetate"));
+    type(window.field(TitrationInput::FinalVolume), QStringLiteral("5"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    check(0.05);
+}
+
+// Both charts export what they plot and copy it tab-separated; the buffer capacity curve
+// could not be exported before.
+TEST_F(Titration, ChartsExportAndCopyTheirData) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("beta"));
+    dialogs::setNextFileName(path);
+    ASSERT_NE(window.bufferChart().exportDataAction(), nullptr);
+    window.bufferChart().exportDataAction()->trigger();
+    QFile file(path + ".csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 703); // header, pH 0 ... 14 by 0.02, the empty rest
+    EXPECT_EQ(lines[0], "pH,beta (mol/L per pH)");
+    // At pH 4.76 (row 238): beta = ln 10 (h + Kw/h + C/4) = 0.0576046 (see above).
+    const QList<QByteArray> atPka = lines[239].split(',');
+    EXPECT_EQ(atPka[0], "4.76");
+    EXPECT_NEAR(atPka[1].toDouble(), 0.0576046, 1e-6);
+
+    window.phChart().copyDataAction()->trigger();
+    const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+    EXPECT_EQ(copied[0], "V (mL)\tpH\tdpH/dV");
+    EXPECT_EQ(copied.size(), 503);
+    EXPECT_TRUE(copied[501].startsWith("37.5\t"));
+    EXPECT_TRUE(errors.text().empty()) << errors.text();
+}
+
+// Both kinds of equivalence point on the chart, each in its own series the legend names:
+// HCl + acetic acid (0.05 M each, 25 mL, 0.1 M NaOH) has its stoichiometric points at
+// 0.05 x 25 / 0.1 = 12.5 mL and twice that, 25 mL; the big jump at 25 mL is also an
+// inflection point, within a few hundredths of a mL of it.
+TEST_F(Titration, TheChartMarksStoichiometricAndInflectionPointsApart) {
+    TitrationWindow& window = titration();
+    window.samplePanel().addFromLibrary(*findEntry("acetic"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.05"));
+    type(window.field(TitrationInput::StrongAcid), QStringLiteral("0.05"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    PhCurveChart& chart = window.phChart();
+
+    ASSERT_EQ(chart.equivalenceSeries().count(), 2);
+    EXPECT_NEAR(chart.equivalenceSeries().at(0).x(), 12.5, 1e-9);
+    EXPECT_NEAR(chart.equivalenceSeries().at(1).x(), 25.0, 1e-9);
+    const QList<QPointF> inflections = chart.inflectionSeries().points();
+    EXPECT_TRUE(std::any_of(inflections.begin(), inflections.end(),
+                            [](const QPointF& p) { return std::abs(p.x() - 25.0) < 0.05; }));
+    EXPECT_NE(chart.equivalenceSeries().markerShape(), chart.inflectionSeries().markerShape());
+    EXPECT_NE(chart.equivalenceSeries().color(), chart.inflectionSeries().color());
+
+    QStringList legend;
+    for (QLegendMarker* marker : chart.chart().legend()->markers()) {
+        if (marker->isVisible()) {
+            legend << marker->label();
+        }
+    }
+    EXPECT_TRUE(legend.contains("Stoichiometric")) << legend.join(", ").toStdString();
+    EXPECT_TRUE(legend.contains("Inflection")) << legend.join(", ").toStdString();
+}
+
+// The fault once found: every stoichiometric point was drawn as an "Equivalence point", even
+// where the curve has no jump. EDTA (H6Y2+, 0.01 M, 25 mL, 0.1 M NaOH) gives up its first
+// four protons with pKa 0, 1.5, 2.0 and 2.69 (less than 3.5 apart, and the first ones below
+// the pH the acid itself sets): no jump, so no inflection point, before the fourth
+// stoichiometric point at 4 x 0.01 x 25 / 0.1 = 10 mL.
+TEST_F(Titration, NoInflectionWhereTheCurveHasNoJump) {
+    TitrationWindow& window = titration();
+    window.samplePanel().addFromLibrary(*findEntry("edta"));
+    editCell(window, 0, ComponentInput::Concentration, QStringLiteral("0.01"));
+    ASSERT_TRUE(calculate(window)) << errors.text();
+    PhCurveChart& chart = window.phChart();
+    ASSERT_GE(chart.equivalenceSeries().count(), 4);
+    EXPECT_NEAR(chart.equivalenceSeries().at(3).x(), 10.0, 1e-9);
+    for (const QPointF& point : chart.inflectionSeries().points()) {
+        EXPECT_GT(point.x(), 10.0 - 1e-6) << point.x();
+    }
+    EXPECT_LT(chart.inflectionSeries().count(), chart.equivalenceSeries().count());
 }
 
 } // namespace

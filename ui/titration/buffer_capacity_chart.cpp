@@ -2,6 +2,7 @@
 #include "buffer_capacity_chart.h"
 
 #include "axis_view.h"
+#include "number_text.h"
 
 #include <QChart>
 #include <QLegend>
@@ -30,14 +31,14 @@ BufferCapacityChart::BufferCapacityChart(QWidget* parent)
                   .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'g', 4));
           },
           QStringLiteral("corvane-buffer-capacity.png"), parent) {
-    chart().setTitle(QStringLiteral("Buffer capacity of the sample (ideal activities)"));
+    chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)"));
     chart().setDropShadowEnabled(false);
     chart().legend()->hide(); // one curve, named by the axis
 
     phAxis_ = new QValueAxis;
     phAxis_->setTitleText(QStringLiteral("pH"));
     betaAxis_ = new QValueAxis;
-    betaAxis_->setTitleText(QStringLiteral("β (mol/L per pH)"));
+    betaAxis_->setTitleText(QStringLiteral("β (mol/L/pH)"));
     chart().addAxis(phAxis_, Qt::AlignBottom);
     chart().addAxis(betaAxis_, Qt::AlignLeft);
 
@@ -51,6 +52,20 @@ BufferCapacityChart::BufferCapacityChart(QWidget* parent)
     resetView();
     keepTicksRound(*phAxis_);
     keepTicksRound(*betaAxis_);
+    addDataTools([this](char separator) { return dataTable(separator); },
+                 QStringLiteral("corvane-buffer-capacity.csv"));
+}
+
+std::string BufferCapacityChart::dataTable(char separator) const {
+    std::string table = "pH";
+    table.append(1, separator).append("beta (mol/L per pH)\n");
+    for (const BufferPoint& point : curve_) {
+        appendShortestText(table, point.pH);
+        table += separator;
+        appendShortestText(table, point.capacity);
+        table += '\n';
+    }
+    return table;
 }
 
 void BufferCapacityChart::showCurve(const TitrationResults& results) {
@@ -68,6 +83,7 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
         }
     }
     beta_->replace(points);
+    curve_ = results.buffer;
     largestBeta_ = largest > 0 ? largest * headroom : 1;
     resetView();
 }

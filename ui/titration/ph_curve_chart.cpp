@@ -2,6 +2,7 @@
 #include "ph_curve_chart.h"
 
 #include "axis_view.h"
+#include "number_text.h"
 
 #include <QChart>
 #include <QLegend>
@@ -18,8 +19,27 @@ namespace {
 
 constexpr double phMin = 0.0;
 constexpr double phMax = 14.0;
+// The pH axis's round intervals over 0 ... 14 (tickSpacing gives 2); the slope axis has as many.
+constexpr int phIntervals = 7;
 // Room above the highest point, so it does not sit on the frame.
 constexpr double headroom = 1.05;
+// The least top of the slope axis, in pH units per final volume.
+constexpr double leastSlopeTop = 10.0;
+
+// The smallest 1, 2 or 5 times a power of ten that is at least `value` (> 0).
+double roundUp(double value) {
+    const double magnitude = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {1.0, 2.0, 5.0, 10.0}) {
+        if (step * magnitude >= value * (1.0 - 1e-12)) {
+            return step * magnitude;
+        }
+    }
+    return 10.0 * magnitude;
+}
+
+QString volumeText(double volume) {
+    return QString::number(volume, 'g', 6);
+}
 
 // Qt Charts misdraws non-finite points; a curve simply has a gap there.
 void appendIfFinite(QList<QPointF>& points, double x, double y) {
@@ -35,11 +55,15 @@ PhCurveChart::PhCurveChart(QWidget* parent)
           new QChart, [this] { resetView(); },
           [](QPointF value) {
               return QStringLiteral("V %1 mL    pH %2")
-                  .arg(QString::number(value.x(), 'f', 3), QString::number(value.y(), 'f', 2));
+                  .arg(volumeText(value.x()), QString::number(value.y(), 'f', 2));
           },
           QStringLiteral("corvane-titration.png"), parent) {
     chart().setTitle(QStringLiteral("Titration curve"));
     chart().setDropShadowEnabled(false);
+    // Under the plot, where it has the chart's whole width; a name cut short in a narrow
+    // window is still there in its tooltip.
+    chart().legend()->setAlignment(Qt::AlignBottom);
+    chart().legend()->setShowToolTips(true);
 
     volumeAxis_ = new QValueAxis;
     volumeAxis_->setTitleText(QStringLiteral("Titrant volume (mL)"));
@@ -54,20 +78,33 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     ph_ = new QLineSeries;
     ph_->setName(QStringLiteral("pH"));
     equivalence_ = new QScatterSeries;
-    equivalence_->setName(QStringLiteral("Equivalence points"));
+    equivalence_->setName(QStringLiteral("Stoichiometric"));
+    equivalence_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     equivalence_->setMarkerSize(11);
+    inflection_ = new QScatterSeries;
+    inflection_->setName(QStringLiteral("Inflection"));
+    inflection_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    inflection_->setMarkerSize(13);
     slope_ = new QLineSeries;
     slope_->setName(QStringLiteral("dpH/dV"));
-    for (QXYSeries* series : {static_cast<QXYSeries*>(ph_), static_cast<QXYSeries*>(equivalence_),
-                              static_cast<QXYSeries*>(slope_)}) {
+    // Added after the circles, the triangles are drawn over them: where both kinds fall
+    // together, both show.
+    for (QXYSeries* series :
+         {static_cast<QXYSeries*>(ph_), static_cast<QXYSeries*>(equivalence_),
+          static_cast<QXYSeries*>(inflection_), static_cast<QXYSeries*>(slope_)}) {
         chart().addSeries(series); // the chart owns them from here
         series->attachAxis(volumeAxis_);
     }
     ph_->attachAxis(phAxis_);
     equivalence_->attachAxis(phAxis_);
+    inflection_->attachAxis(phAxis_);
+
     slope_->attachAxis(slopeAxis_);
     ph_->setPen(QPen(QColor(0x1f, 0x77, 0xb4), 2.0));
     equivalence_->setColor(QColor(0xd6, 0x27, 0x28));
+    equivalence_->setBorderColor(QColor(0xd6, 0x27, 0x28));
+    inflection_->setColor(QColor(0xff, 0x9f, 0x1c));
+    inflection_->setBorderColor(QColor(0x80, 0x4a, 0x00));
     slope_->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
 
     setSlopeVisible(false);
@@ -75,6 +112,8 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     keepTicksRound(*volumeAxis_);
     keepTicksRound(*phAxis_);
     keepTicksRound(*slopeAxis_);
+    addDataTools([this](char separator) { return dataTable(separator); },
+                 QStringLiteral("corvane-titration-curve.csv"));
 }
 
 void PhCurveChart::showCurve(const TitrationResults& results) {
@@ -84,7 +123,10 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     slopePoints.reserve(static_cast<qsizetype>(results.curve.size()));
     double low = 0;
     double high = 0;
+    curve_.clear();
+    curve_.reserve(results.curve.size());
     for (const CurveRow& row : results.curve) {
+        curve_.push_back(row.point);
         appendIfFinite(phPoints, row.point.volume, row.point.pH);
         appendIfFinite(slopePoints, row.point.volume, row.point.slope);
         if (std::isfinite(row.point.slope)) {
@@ -92,19 +134,26 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
             high = std::max(high, row.point.slope);
         }
     }
-    QList<QPointF> marks;
+    QList<QPointF> stoichiometric;
+    QList<QPointF> inflections;
     for (const EquivalencePoint& point : results.equivalences.equivalence) {
-        if (point.kind == EquivalenceKind::Stoichiometric) {
-            appendIfFinite(marks, point.volume, point.pH);
-        }
+        appendIfFinite(point.kind == EquivalenceKind::Inflection ? inflections : stoichiometric,
+                       point.volume, point.pH);
     }
     ph_->replace(phPoints);
     slope_->replace(slopePoints);
-    equivalence_->replace(marks);
+    equivalence_->replace(stoichiometric);
+    inflection_->replace(inflections);
 
-    finalVolume_ = results.request.finalVolume;
-    smallestSlope_ = low * headroom;
-    largestSlope_ = high > low ? high * headroom : low + 1;
+    finalVolume_ =
+        results.curve.empty() ? results.request.finalVolume : results.curve.back().point.volume;
+    // The slope's axis: 0 to a round top, in as many intervals as the pH axis.
+    const bool falling = -low > high;
+    const double steepest = falling ? -low : high;
+    const double least = leastSlopeTop / finalVolume_;
+    const double top = phIntervals * roundUp(std::max(steepest * headroom, least) / phIntervals);
+    smallestSlope_ = falling ? -top : 0.0;
+    largestSlope_ = falling ? 0.0 : top;
     resetView();
 }
 
@@ -115,6 +164,20 @@ void PhCurveChart::setSlopeVisible(bool visible) {
     for (QLegendMarker* marker : chart().legend()->markers(slope_)) {
         marker->setVisible(visible);
     }
+}
+
+std::string PhCurveChart::dataTable(char separator) const {
+    std::string table = "V (mL)";
+    table.append(1, separator).append("pH").append(1, separator).append("dpH/dV\n");
+    for (const TitrationPoint& point : curve_) {
+        appendShortestText(table, point.volume);
+        table += separator;
+        appendShortestText(table, point.pH);
+        table += separator;
+        appendShortestText(table, point.slope);
+        table += '\n';
+    }
+    return table;
 }
 
 void PhCurveChart::resetView() {

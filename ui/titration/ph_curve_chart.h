@@ -1,11 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The titration curve: pH against titrant volume, the equivalence points marked on it, and on
-// request dpH/dV against a second axis at the right. Its toolbar and pointer readout are the
-// shared chart tools.
+// The titration curve: pH against titrant volume, the equivalence points marked on it in two
+// kinds the legend names ("Stoichiometric": red circles where the titrant equals what the
+// sample holds; "Inflection": orange triangles where the exact curve is steepest in a jump),
+// and on request the exact dpH/dV against a second axis at the right. Its toolbar and pointer
+// readout are the shared chart tools, with Export data / Copy data of the curve (V, pH, dpH/dV).
+//
+// The whole view follows the data: volumes from 0 to the last one computed, however small,
+// pH 0 to 14. The dpH/dV axis starts at 0 and has as many round intervals as the pH axis, so
+// its grid lines fall on the pH axis's; its top is at least 10 pH units per final volume
+// (a curve that is nowhere steeper than that stays low on the chart instead of filling it
+// like a second pH curve) and holds the steepest point. With a strong acid as titrant the
+// slope is negative and the axis runs from minus that top to 0.
 
 #include "chart_panel.h"
 #include "titration_results.h"
+
+#include <string>
+#include <vector>
 
 class QLineSeries;
 class QScatterSeries;
@@ -21,24 +33,32 @@ public:
     void showCurve(const TitrationResults& results);
     // Shows or hides dpH/dV and its axis.
     void setSlopeVisible(bool visible);
-    // Volume 0 to the final volume, pH 0 to 14, dpH/dV 0 to a little above its largest value.
+    // Volume 0 to the final volume, pH 0 to 14, dpH/dV as above.
     void resetView();
+    // The curve as a table: "V (mL)", "pH", "dpH/dV" and one row per volume, shortest texts.
+    std::string dataTable(char separator) const;
 
     QLineSeries& phSeries() { return *ph_; }
+    // The stoichiometric points.
     QScatterSeries& equivalenceSeries() { return *equivalence_; }
+    QScatterSeries& inflectionSeries() { return *inflection_; }
     QLineSeries& slopeSeries() { return *slope_; }
     QValueAxis& slopeAxis() { return *slopeAxis_; }
+    QValueAxis& volumeAxis() { return *volumeAxis_; }
+    QValueAxis& phAxis() { return *phAxis_; }
 
 private:
     double finalVolume_ = 1;
     double smallestSlope_ = 0;
     double largestSlope_ = 1;
+    std::vector<TitrationPoint> curve_;
     // Owned through Qt's parent chain.
     QValueAxis* volumeAxis_;
     QValueAxis* phAxis_;
     QValueAxis* slopeAxis_;
     QLineSeries* ph_;
     QScatterSeries* equivalence_;
+    QScatterSeries* inflection_;
     QLineSeries* slope_;
 };
 

@@ -58,6 +58,11 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
     outOfDate_->hide();
     summary_ = new QLabel(this);
     summary_->setWordWrap(true);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("daviesNotice"));
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet(QStringLiteral("color: #6b4e00"));
+    notice_->hide();
     species_ = makeTable(this, {QStringLiteral("Component"), QStringLiteral("Species"),
                                 QStringLiteral("Charge"), QStringLiteral("Concentration (mol/L)"),
                                 QStringLiteral("Fraction")});
@@ -65,6 +70,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
         this, {QStringLiteral("Point"), QStringLiteral("Volume (mL)"), QStringLiteral("pH")});
     layout->addWidget(outOfDate_);
     layout->addWidget(summary_);
+    layout->addWidget(notice_);
     layout->addWidget(new QLabel(QStringLiteral("Sample before titration"), this));
     layout->addWidget(species_, 3);
     layout->addWidget(new QLabel(QStringLiteral("Equivalence points"), this));
@@ -98,6 +104,9 @@ void ResultsPanel::showSample(const TitrationResults& results) {
                        .arg(significant(sample.ionicStrength));
     }
     summary_->setText(summary);
+    const QString notice = QString::fromStdString(daviesNotice(typed));
+    notice_->setText(notice);
+    notice_->setVisible(!notice.isEmpty());
 
     int rows = 2;
     for (const ComponentSpeciation& component : sample.components) {

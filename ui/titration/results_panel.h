@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What a calculation found, as text: the sample's pH (and ionic strength with Davies), the
+// What a calculation found, as text: the sample's pH (and ionic strength with Davies, with a
+// notice when Davies corrects constants that are not thermodynamic), the
 // species of every component and of water before any titrant, and the equivalence and
 // half-equivalence points. Once the inputs change, a banner says the figures are out of date
 // until the next calculation replaces them.
@@ -25,6 +26,8 @@ public:
 
     QLabel& sampleSummary() const { return *summary_; }
     QLabel& outOfDateBanner() const { return *outOfDate_; }
+    // The Davies notice (daviesNotice) of the results on show; empty when there is none.
+    QLabel& notice() const { return *notice_; }
     QTableWidget& speciesTable() const { return *species_; }
     QTableWidget& equivalenceTable() const { return *equivalence_; }
 
@@ -36,6 +39,7 @@ private:
     // Owned through Qt's parent chain.
     QLabel* outOfDate_;
     QLabel* summary_;
+    QLabel* notice_;
     QTableWidget* species_;
     QTableWidget* equivalence_;
 };

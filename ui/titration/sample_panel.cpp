@@ -6,7 +6,7 @@
 #include "number_text.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +38,18 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    // The meaning of a row (form/sample.h), as the calculator's --help and the README give it.
+    auto* meaning = new QLabel(
+        QStringLiteral("Each row is a substance: the acid's fully protonated form (its charge) "
+                       "with the protons per unit it has given to strong base (\u201cBase "
+                       "equivalents\u201d) and the Na\u207a or Cl\u207b that make it neutral. "
+                       "Ammonium with 0 is NH\u2084Cl, with 1 ammonia; phosphoric acid with 2 "
+                       "is Na\u2082HPO\u2084."),
+        this);
+    meaning->setObjectName(QStringLiteral("rowMeaning"));
+    meaning->setWordWrap(true);
+    layout->addWidget(meaning);
+
     table_ = new QTableWidget(0, columnCount, this);
     table_->setObjectName(QStringLiteral("components"));
     table_->setAccessibleName(QStringLiteral("Sample components"));
@@ -46,6 +58,16 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
         headers << fromStd(std::string(inputLabel(input)));
     }
     table_->setHorizontalHeaderLabels(headers);
+    table_->horizontalHeaderItem(columnOf(ComponentInput::Pkas))
+        ->setToolTip(QStringLiteral("pKa1 first, separated by commas, with a decimal point"));
+    table_->horizontalHeaderItem(columnOf(ComponentInput::Charge))
+        ->setToolTip(QStringLiteral("Charge of the fully protonated form: 0 for H3PO4, +1 for "
+                                    "NH4\u207a, +2 for EDTA's H6Y\u00b2\u207a"));
+    table_->horizontalHeaderItem(columnOf(ComponentInput::Concentration))
+        ->setToolTip(QStringLiteral("Concentration of the substance, mol/L"));
+    table_->horizontalHeaderItem(columnOf(ComponentInput::BaseEquivalents))
+        ->setToolTip(QStringLiteral("Protons per formula unit given to strong base: 1 for "
+                                    "ammonia or sodium acetate, 2 for Na\u2082HPO\u2084"));
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->setSelectionBehavior(QAbstractItemView::SelectItems);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -58,10 +80,13 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
           columnOf(ComponentInput::BaseEquivalents)}) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    table_->setMinimumHeight(5 * table_->verticalHeader()->defaultSectionSize());
+    // The header and four rows stay in view; more rows scroll.
+    table_->setMinimumHeight(5 * table_->verticalHeader()->defaultSectionSize() + 4);
+    table_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     layout->addWidget(table_, 1);
 
-    auto* rowButtons = new QHBoxLayout;
+    // Two rows of three: adding, then arranging; one row of six would set the panel's width.
+    auto* rowButtons = new QGridLayout;
     library_ = new QPushButton(QStringLiteral("Add from library…"), this);
     typed_ = new QPushButton(QStringLiteral("Add typed"), this);
     mainWindow_ = new QPushButton(QStringLiteral("From main window"), this);
@@ -71,11 +96,13 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
     library_->setToolTip(QStringLiteral("Search the acid library and add the substance chosen"));
     typed_->setToolTip(QStringLiteral("Add a row for pKa values you type (charge 0)"));
     mainWindow_->setToolTip(QStringLiteral("Add the acid whose pKa values are in the main window"));
+    int index = 0;
     for (QPushButton* button : {library_, typed_, mainWindow_, remove_, up_, down_}) {
         button->setAutoDefault(false);
-        rowButtons->addWidget(button);
+        rowButtons->addWidget(button, index / 3, index % 3);
+        ++index;
     }
-    rowButtons->addStretch(1);
+    rowButtons->setColumnStretch(3, 1);
     layout->addLayout(rowButtons);
 
     auto* strong = new QFormLayout;
@@ -116,6 +143,7 @@ ComponentRow SamplePanel::component(std::size_t index) const {
     if (name != nullptr && name->text() != typedName) {
         component.name = name->text().toStdString();
         component.acidUnits = name->data(Qt::UserRole).toDouble();
+        component.constantsIonicStrength = name->data(Qt::UserRole + 1).toDouble();
     }
     for (ComponentInput input : componentInputs) {
         const QTableWidgetItem* item = table_->item(row, columnOf(input));
@@ -131,6 +159,7 @@ void SamplePanel::addComponent(const ComponentRow& component) {
     auto* name = new QTableWidgetItem(component.name.empty() ? typedName : fromStd(component.name));
     name->setFlags(name->flags() & ~Qt::ItemIsEditable);
     name->setData(Qt::UserRole, component.acidUnits);
+    name->setData(Qt::UserRole + 1, component.constantsIonicStrength);
     table_->setItem(row, nameColumn, name); // the table owns its items
     for (ComponentInput input : componentInputs) {
         table_->setItem(row, columnOf(input), new QTableWidgetItem(fromStd(component.text(input))));
@@ -140,12 +169,8 @@ void SamplePanel::addComponent(const ComponentRow& component) {
     changed();
 }
 
-void SamplePanel::addFromLibrary(const LibraryAcid& acid) {
-    ComponentRow row;
-    row.name = acid.name;
-    row.pkas = pkaListText(acid.pks);
-    row.charge = std::to_string(acid.charge);
-    addComponent(row);
+void SamplePanel::addFromLibrary(const LibraryEntry& entry) {
+    addComponent(componentRow(libraryComponent(entry, 0.1)));
 }
 
 void SamplePanel::addFromMainWindow() {
@@ -161,8 +186,8 @@ void SamplePanel::addTypedRow() {
 
 void SamplePanel::openLibrary() {
     if (libraryDialog_ == nullptr) {
-        libraryDialog_ =
-            new AcidLibraryDialog(this, [this](const LibraryAcid& acid) { addFromLibrary(acid); });
+        libraryDialog_ = new AcidLibraryDialog(
+            this, [this](const LibraryEntry& entry) { addFromLibrary(entry); });
         libraryDialog_->setWindowTitle(QStringLiteral("Add from the acid library"));
     }
     libraryDialog_->show();
@@ -237,6 +262,7 @@ void SamplePanel::cellEdited(int row, int column) {
         filling_ = true;
         name->setText(typedName);
         name->setData(Qt::UserRole, 1.0);
+        name->setData(Qt::UserRole + 1, 0.0);
         table_->item(row, columnOf(ComponentInput::Charge))->setText(QStringLiteral("0"));
         filling_ = false;
     }

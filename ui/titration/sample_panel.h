@@ -20,7 +20,7 @@ class QTableWidget;
 namespace corvane {
 
 class AcidLibraryDialog;
-struct LibraryAcid;
+class LibraryEntry;
 
 class SamplePanel : public QWidget {
 public:
@@ -35,8 +35,9 @@ public:
 
     // Appends `row` and makes it the current one.
     void addComponent(const ComponentRow& row);
-    // Appends a library entry with its charge, 0 equivalents and the default concentration.
-    void addFromLibrary(const LibraryAcid& acid);
+    // Appends a library entry (an acid with 0 equivalents, or a substance with its own) with
+    // its charge and the default concentration.
+    void addFromLibrary(const LibraryEntry& entry);
     // Appends the main window's acid (fails as MainFormAcid does).
     void addFromMainWindow();
     // Appends a blank row and starts editing its pKa values.

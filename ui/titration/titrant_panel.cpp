@@ -5,7 +5,8 @@
 #include "sample_panel.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace corvane {
@@ -23,14 +24,25 @@ QString fromStd(std::string_view text) {
 } // namespace
 
 TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
-    auto* form = form_ = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Two label-and-field pairs a row: the window's height goes to the component list.
+    auto* grid = grid_ = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    int place = 0;
+    auto addRow = [&](const QString& label, QWidget* field) {
+        auto* caption = new QLabel(label, this);
+        caption->setBuddy(field);
+        grid->addWidget(caption, place / 2, 2 * (place % 2));
+        grid->addWidget(field, place / 2, 2 * (place % 2) + 1);
+        ++place;
+        return caption;
+    };
     auto addChoice = [&](const QString& label, const QStringList& entries) {
         auto* choice = new QComboBox(this);
         choice->addItems(entries);
         choice->setAccessibleName(label);
-        form->addRow(label, choice);
+        addRow(label, choice);
         connect(choice, &QComboBox::currentIndexChanged, this, [this] {
             if (changed_) {
                 changed_();
@@ -52,7 +64,10 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
         }
         auto* field = new QLineEdit(fromStd(defaultText(input)), this);
         field->setAccessibleName(fromStd(inputLabel(input)));
-        form->addRow(fromStd(inputLabel(input)), field);
+        QLabel* caption = addRow(fromStd(inputLabel(input)), field);
+        if (input == TitrationInput::TitrantConcentration) {
+            concentrationCaption_ = caption;
+        }
         fields_[indexOf(input)] = field;
         connect(field, &QLineEdit::textEdited, this, [this] {
             if (changed_) {
@@ -93,18 +108,17 @@ Titrant TitrantPanel::titrant() const {
 void TitrantPanel::attachSolution(SamplePanel& solution) {
     solution_ = &solution;
     solution.setParent(this);
-    int row = 0;
-    QFormLayout::ItemRole role{};
-    form_->getWidgetPosition(titrant_, &row, &role);
-    form_->insertRow(row + 1, &solution);
+    // The whole width under the two-column fields: a list of components needs it.
+    grid_->addWidget(&solution, grid_->rowCount(), 0, 1, grid_->columnCount());
     showTitrantInputs();
 }
 
 void TitrantPanel::showTitrantInputs() {
     const bool solution = titrant() == Titrant::Solution;
-    form_->setRowVisible(&field(TitrationInput::TitrantConcentration), !solution);
+    field(TitrationInput::TitrantConcentration).setVisible(!solution);
+    concentrationCaption_->setVisible(!solution);
     if (solution_ != nullptr) {
-        form_->setRowVisible(solution_, solution);
+        solution_->setVisible(solution);
     }
 }
 

@@ -11,7 +11,8 @@
 #include <functional>
 
 class QComboBox;
-class QFormLayout;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 
 namespace corvane {
@@ -30,7 +31,7 @@ public:
     Titrant titrant() const;
     ActivityModel activity() const;
 
-    // Shows `solution` under the titrant choice while "Solution of components" is chosen, in
+    // Shows `solution` under the panel's fields while "Solution of components" is chosen, in
     // place of the titrant concentration. The panel takes it as a child.
     void attachSolution(SamplePanel& solution);
     SamplePanel* solution() const { return solution_; }
@@ -46,7 +47,8 @@ private:
     std::array<QLineEdit*, std::size(titrationInputs)> fields_{};
     QComboBox* titrant_;
     QComboBox* activity_;
-    QFormLayout* form_;
+    QGridLayout* grid_;
+    QLabel* concentrationCaption_ = nullptr;
     SamplePanel* solution_ = nullptr;
 
     void showTitrantInputs();

@@ -46,8 +46,7 @@ void TitrationCharts::markOutOfDate() {
 void TitrationCharts::setTitles(bool outOfDate) {
     const QString note = outOfDate ? QStringLiteral(" (out of date)") : QString();
     phChart_->chart().setTitle(QStringLiteral("Titration curve") + note);
-    bufferChart_->chart().setTitle(
-        QStringLiteral("Buffer capacity of the sample (ideal activities)") + note);
+    bufferChart_->chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)") + note);
     logChart_->chart().setTitle(QStringLiteral("Log concentration diagram of the sample") + note);
 }
 

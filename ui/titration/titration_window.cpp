@@ -89,17 +89,22 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     auto* left = new QSplitter(Qt::Vertical, this);
     left->addWidget(buildInputs());
     left->addWidget(results_panel_);
-    left->setStretchFactor(0, 3);
-    left->setStretchFactor(1, 2);
     left->setChildrenCollapsible(false);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(left);
     split->addWidget(charts_);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
     split->setChildrenCollapsible(false);
     setCentralWidget(split);
+    // At the default size the inputs are whole without scrolling, the results below them
+    // and the charts take the rest; resizing the window gives or takes room from the charts
+    // and the results first.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    left->setStretchFactor(0, 0);
+    left->setStretchFactor(1, 1);
+    split->setSizes({640, 640});
+    left->setSizes({600, 220});
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -262,12 +267,16 @@ void TitrationWindow::showResults(const TitrationResults& results) {
     charts_->showResults(results);
     save_->setEnabled(true);
     copy_->setEnabled(true);
-    status_->setText(QStringLiteral("Calculated %1 points up to %2 mL%3.")
+    QString status = QStringLiteral("Calculated %1 points up to %2 mL%3.")
                          .arg(results.curve.size())
                          .arg(significant(request.finalVolume),
                               request.finalVolumeDefaulted
                                   ? QStringLiteral(" (1.5 × the last equivalence volume)")
-                                  : QString()));
+                                  : QString());
+    for (const std::string& warning : results.warnings) {
+        status += QStringLiteral(" Warning: %1.").arg(QString::fromStdString(warning));
+    }
+    status_->setText(status);
 }
 
 std::string TitrationWindow::tableText() const {
