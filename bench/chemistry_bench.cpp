@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
-// and with Davies activities, titration curves of 1,001 points with their exact slopes, and
-// the equivalence points of a three-acid sample.
+// and with Davies activities, titration curves of 1,001 points with their exact slopes, the
+// equivalence points of a three-acid sample, a titration curve of 501 points with a titrant of
+// two acids (target: 2 ms), and a logarithmic concentration diagram of 1,401 points
+// (target: 5 ms).
 
 #include "buffer_capacity.h"
+#include "log_concentration.h"
 #include "solution.h"
 #include "titration.h"
 
@@ -106,5 +109,52 @@ void BM_BufferCurve1001Points(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BufferCurve1001Points)->Unit(benchmark::kMillisecond);
+
+// 25 mL of 0.1 M phosphoric acid titrated to 75 mL with a titrant of two acids: 0.1 M
+// ammonia (NH4+ with no counter-ion) and 0.02 M sodium carbonate (target: 2 ms).
+void BM_TitrationCurve501PointsTwoComponentTitrant(benchmark::State& state) {
+    corvane::TitrationSetup setup;
+    setup.sample.acids = {AcidComponent{{2.15, 7.20, 12.35}, 0, 0.1}};
+    setup.sampleVolume = 25;
+    setup.titrant = corvane::Titrant::Solution;
+    setup.titrantSolution.acids = {AcidComponent{{9.25}, 1, 0.1},
+                                   AcidComponent{{6.35, 10.33}, 0, 0.02}};
+    setup.titrantSolution.strongBase = 0.04;
+    const std::vector<double> volumes = corvane::volumeGrid(75, 501);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::titrationCurve(setup, volumes).data());
+    }
+}
+BENCHMARK(BM_TitrationCurve501PointsTwoComponentTitrant)->Unit(benchmark::kMillisecond);
+
+// pH 0 to 14 by 0.01, the solution solved first: 0.1 M phosphoric acid, then the three acids.
+std::vector<double> diagramPhs() {
+    std::vector<double> pHs;
+    for (int i = 0; i <= 1400; ++i) {
+        pHs.push_back(0.01 * i);
+    }
+    return pHs;
+}
+
+void BM_LogConcentrationDiagram1401Points(benchmark::State& state) {
+    corvane::Solution s;
+    s.acids = {AcidComponent{{2.15, 7.20, 12.35}, 0, 0.1}};
+    const std::vector<double> pHs = diagramPhs();
+    for (auto _ : state) {
+        corvane::LogConcentrationDiagram diagram(s);
+        benchmark::DoNotOptimize(diagram.over(pHs).data());
+    }
+}
+BENCHMARK(BM_LogConcentrationDiagram1401Points)->Unit(benchmark::kMillisecond);
+
+void BM_LogConcentrationDiagram1401PointsThreeAcids(benchmark::State& state) {
+    const corvane::Solution s = threeAcids(corvane::ActivityModel::Ideal);
+    const std::vector<double> pHs = diagramPhs();
+    for (auto _ : state) {
+        corvane::LogConcentrationDiagram diagram(s);
+        benchmark::DoNotOptimize(diagram.over(pHs).data());
+    }
+}
+BENCHMARK(BM_LogConcentrationDiagram1401PointsThreeAcids)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "fit_command.h"
 #include "fractions_command.h"
 #include "help_formatter.h"
+#include "logc_command.h"
 #include "ph_command.h"
 #include "titrate_command.h"
 #include "usage_error.h"
@@ -49,6 +50,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* titrateCommand = addTitrateCommand(calculator, titrate);
     BufferArguments buffer;
     const CLI::App* bufferCommand = addBufferCommand(calculator, buffer);
+    LogcArguments logc;
+    const CLI::App* logcCommand = addLogcCommand(calculator, logc);
     AcidsArguments acids;
     const CLI::App* acidsCommand = addAcidsCommand(calculator, acids);
     EndpointsArguments endpoints;
@@ -92,6 +95,8 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runTitrate(titrate, out, err);
     } else if (bufferCommand->parsed()) {
         runBuffer(buffer, out, err);
+    } else if (logcCommand->parsed()) {
+        runLogc(logc, out);
     } else if (acidsCommand->parsed()) {
         runAcids(acids, out);
     } else if (endpointsCommand->parsed()) {

@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "output_format.h"
 #include "text_table.h"
+#include "titrant_argument.h"
 #include "titration.h"
 #include "usage_error.h"
 #include "warnings.h"
@@ -26,15 +27,44 @@ struct TitrationResult {
     Equivalences points;
 };
 
-void titrantArgument(std::string_view text, TitrationSetup& setup) {
-    const auto at = text.find('@');
-    const std::string_view kind = text.substr(0, at);
-    if (at == std::string_view::npos || (kind != "base" && kind != "acid")) {
-        throw UsageError("--titrant: \"" + std::string(text) +
-                         "\" is not base@CONCENTRATION or acid@CONCENTRATION, e.g. base@0.1");
+// A lone base@C or acid@C is the strong titrant it always was; anything else a solution.
+void setTitrant(const std::vector<std::string>& words, TitrationSetup& setup) {
+    Solution titrant = titrantArgument(words);
+    const bool lone = words.size() == 1 && titrant.acids.empty();
+    if (lone && words.front().starts_with("base@")) {
+        setup.titrant = Titrant::StrongBase;
+        setup.titrantConcentration = titrant.strongBase;
+    } else if (lone) {
+        setup.titrant = Titrant::StrongAcid;
+        setup.titrantConcentration = titrant.strongAcid;
+    } else {
+        titrant.pKw = setup.sample.pKw;
+        titrant.activity = setup.sample.activity;
+        setup.titrant = Titrant::Solution;
+        setup.titrantSolution = std::move(titrant);
     }
-    setup.titrant = kind == "base" ? Titrant::StrongBase : Titrant::StrongAcid;
-    setup.titrantConcentration = numberArgument("--titrant", text.substr(at + 1));
+}
+
+const char* titrantName(Titrant titrant) {
+    switch (titrant) {
+    case Titrant::StrongBase:
+        return "base";
+    case Titrant::StrongAcid:
+        return "acid";
+    case Titrant::Solution:
+        return "solution";
+    }
+    return "";
+}
+
+nlohmann::ordered_json jsonSolution(const Solution& solution) {
+    nlohmann::ordered_json acids = nlohmann::ordered_json::array();
+    for (const AcidComponent& acid : solution.acids) {
+        acids.push_back(
+            {{"pKa", acid.pks}, {"charge", acid.charge}, {"concentration", acid.concentration}});
+    }
+    return {
+        {"acids", acids}, {"strongBase", solution.strongBase}, {"strongAcid", solution.strongAcid}};
 }
 
 const char* kindName(EquivalenceKind kind) {
@@ -145,13 +175,16 @@ std::string jsonReport(const TitrationSetup& setup, const TitrationResult& resul
     for (const TitrationPoint& point : result.curve) {
         curve.push_back({{"volume", point.volume}, {"pH", point.pH}, {"slope", point.slope}});
     }
-    const nlohmann::ordered_json document = {
-        {"sampleVolume", setup.sampleVolume},
-        {"titrant", setup.titrant == Titrant::StrongBase ? "base" : "acid"},
-        {"titrantConcentration", setup.titrantConcentration},
-        {"curve", curve},
-        {"equivalence", jsonPoints(result.points.equivalence)},
-        {"halfEquivalence", jsonPoints(result.points.halfEquivalence)}};
+    nlohmann::ordered_json document = {{"sampleVolume", setup.sampleVolume},
+                                       {"titrant", titrantName(setup.titrant)}};
+    if (setup.titrant == Titrant::Solution) {
+        document["titrantSolution"] = jsonSolution(setup.titrantSolution);
+    } else {
+        document["titrantConcentration"] = setup.titrantConcentration;
+    }
+    document["curve"] = curve;
+    document["equivalence"] = jsonPoints(result.points.equivalence);
+    document["halfEquivalence"] = jsonPoints(result.points.halfEquivalence);
     return document.dump(2) + '\n';
 }
 
@@ -159,7 +192,8 @@ std::string jsonReport(const TitrationSetup& setup, const TitrationResult& resul
 
 CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments) {
     CLI::App* command = calculator.add_subcommand(
-        "titrate", "A titration curve with a strong base or acid, and its equivalence points");
+        "titrate", "A titration curve with a strong base or acid, or any solution, and its "
+                   "equivalence points");
     command->footer(
         "\nThe sample's options describe the solution in the flask before any titrant.\n"
         "\ndpH/dV is the exact derivative at each volume (from the charge balance, not from "
@@ -182,15 +216,22 @@ CLI::App* addTitrateCommand(CLI::App& calculator, TitrateArguments& arguments) {
         "inflection points, hold the activity coefficients of each volume fixed.\n"
         "\nVolumes in mL above 0; concentrations in mol/L up to 60.\n"
         "Example: corvane-calc titrate --acid 4.76@0.1 --volume 25 --titrant base@0.1 "
-        "--to 50 --points 501");
+        "--to 50 --points 501"
+        "\nHydrochloric acid with ammonia: corvane-calc titrate --strong-acid 0.1 --volume 25 "
+        "--titrant ammonia@0.1 --to 50");
     addSolutionOptions(*command, arguments.sample, true);
     command->add_option("--volume", arguments.sampleVolume, "volume of the sample, mL")
         ->type_name("V0")
         ->required();
     command
-        ->add_option("--titrant", arguments.titrant,
-                     "base@CONCENTRATION (NaOH) or acid@CONCENTRATION (HCl), mol/L")
-        ->type_name("KIND@C")
+        ->add_option(
+            "--titrant", arguments.titrant,
+            "base@CONCENTRATION (NaOH) or acid@CONCENTRATION (HCl), mol/L; or a "
+            "solution: substances as --acid takes them (ammonia@0.1 is ammonia, ammonium@0.1 "
+            "ammonium chloride), "
+            "with base@C and acid@C beside them (carbonic@0.05 base@0.1 is sodium "
+            "carbonate); repeatable")
+        ->type_name("TITRANT")
         ->required();
     command->add_option("--to", arguments.finalVolume, "the last volume of titrant added, mL")
         ->type_name("V")
@@ -216,7 +257,7 @@ void runTitrate(const TitrateArguments& arguments, std::ostream& out, std::ostre
         warnOfUnusualPkas(err, "--acid", acid.pks);
     }
     setup.sampleVolume = numberArgument("--volume", arguments.sampleVolume);
-    titrantArgument(arguments.titrant, setup);
+    setTitrant(arguments.titrant, setup);
     const double finalVolume = numberArgument("--to", arguments.finalVolume);
     const std::vector<double> volumes =
         arguments.step ? volumeSteps(finalVolume, numberArgument("--step", *arguments.step))

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// `corvane-calc titrate`: a sample titrated with a strong base or acid: pH and dpH/dV along
-// the added volume, then the equivalence and half-equivalence points.
+// `corvane-calc titrate`: a sample titrated with a strong base or acid, or any solution: pH
+// and dpH/dV along the added volume, then the equivalence and half-equivalence points.
 
 #include "solution_options.h"
 
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -18,7 +19,7 @@ namespace corvane::cli {
 struct TitrateArguments {
     SolutionArguments sample;
     std::string sampleVolume;
-    std::string titrant; // base@C or acid@C
+    std::vector<std::string> titrant; // base@C, acid@C or acid components (titrant_argument.h)
     std::string finalVolume;
     std::optional<std::string> points;
     std::optional<std::string> step;

@@ -3,6 +3,7 @@
 
 #include "number_parsing.h"
 #include "number_text.h"
+#include "stoichiometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,13 @@ std::string wholeText(double value) {
     return std::to_string(static_cast<long long>(value));
 }
 
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') {
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    }
+    return text;
+}
+
 bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
@@ -37,6 +45,9 @@ public:
         : cell_(ComponentCell{index, input}),
           label_("Component " + std::to_string(index + 1) + ", " + std::string(inputLabel(input))),
           text_(row.text(input)) {}
+
+    // A text of the titrant solution's, named by `label`: its failures name no field.
+    Place(std::string label, std::string text) : label_(std::move(label)), text_(std::move(text)) {}
 
     const std::string& text() const { return text_; }
 
@@ -130,7 +141,64 @@ SampleComponent readComponent(const ComponentRow& row, std::size_t index) {
     return component;
 }
 
+// The titrant's components and strong acid and base, as sample.h means a sample's. Its cells
+// are not the sample's: a failure names the component and column in words alone.
+Sample readTitrantSolution(const TitrationForm& form) {
+    Sample titrant;
+    const std::size_t rows = form.titrantComponentCount();
+    if (rows > maxComponents) {
+        throw InputFailure(std::nullopt, "the titrant holds " + std::to_string(rows) +
+                                             " components; it may hold at most " +
+                                             std::to_string(maxComponents));
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        try {
+            titrant.components.push_back(readComponent(form.titrantComponent(row), row));
+        } catch (const InputFailure& failure) {
+            std::throw_with_nested(
+                InputFailure(std::nullopt, "Titrant " + lowerFirst(failure.message())));
+        }
+    }
+    titrant.strongAcid =
+        Place("Titrant strong acid, HCl (mol/L)", form.titrantText(TitrationInput::StrongAcid))
+            .notNegative();
+    titrant.strongBase =
+        Place("Titrant strong base, NaOH (mol/L)", form.titrantText(TitrationInput::StrongBase))
+            .notNegative();
+    if (titrant.components.empty() && titrant.strongAcid == 0 && titrant.strongBase == 0) {
+        throw InputFailure(std::nullopt, "the titrant solution holds nothing; add a component "
+                                         "or a strong acid or base");
+    }
+    return titrant;
+}
+
+// The last volume at which a titrant solution meets an equivalence point, mL; a titrant that
+// cannot titrate the sample is refused as the chemistry refuses it, under the inputs.
+double lastSolutionEquivalenceVolume(const Sample& sample, TitrationSetup setup) {
+    setup.sample = sampleSolution(sample);
+    try {
+        checkTitration(setup);
+    } catch (const Failure& failure) {
+        std::throw_with_nested(InputFailure(std::nullopt, failure.message()));
+    }
+    double last = 0;
+    for (const StoichiometricVolume& point : stoichiometricVolumes(setup).equivalence) {
+        if (point.volume > last) {
+            last = point.volume;
+        }
+    }
+    return last;
+}
+
 } // namespace
+
+ComponentRow TitrationForm::titrantComponent(std::size_t) const {
+    throw std::logic_error("a form without titrant components was asked for one");
+}
+
+std::string TitrationForm::titrantText(TitrationInput) const {
+    return "0";
+}
 
 std::string_view inputLabel(TitrationInput input) {
     switch (input) {
@@ -284,11 +352,18 @@ TitrationRequest readTitrationRequest(const TitrationForm& form) {
     TitrationSetup& setup = request.setup;
     setup.sampleVolume = Place(form, TitrationInput::SampleVolume).positive();
     setup.titrant = form.titrant();
-    setup.titrantConcentration = Place(form, TitrationInput::TitrantConcentration).positive();
+    if (setup.titrant == Titrant::Solution) {
+        request.titrant = readTitrantSolution(form);
+        setup.titrantSolution = sampleSolution(request.titrant);
+    } else {
+        setup.titrantConcentration = Place(form, TitrationInput::TitrantConcentration).positive();
+    }
 
     const Place finalVolume(form, TitrationInput::FinalVolume);
     if (isBlank(finalVolume.text())) {
-        const double last = lastEquivalenceVolume(sample, setup);
+        const double last = setup.titrant == Titrant::Solution
+                                ? lastSolutionEquivalenceVolume(sample, setup)
+                                : lastEquivalenceVolume(sample, setup);
         if (!(last > 0)) {
             finalVolume.refuse("this titrant reaches no equivalence point; enter a final volume");
         }
@@ -304,6 +379,8 @@ TitrationRequest readTitrationRequest(const TitrationForm& form) {
     sample.pKw = Place(form, TitrationInput::PKw).number();
     sample.activity = form.activity();
     setup.sample = sampleSolution(sample);
+    setup.titrantSolution.pKw = sample.pKw;
+    setup.titrantSolution.activity = sample.activity;
     return request;
 }
 

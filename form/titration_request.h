@@ -85,6 +85,11 @@ public:
     virtual ComponentRow component(std::size_t row) const = 0;
     virtual Titrant titrant() const = 0;
     virtual ActivityModel activity() const = 0;
+    // The titrant solution's rows and its strong acid and base (StrongAcid, StrongBase), read
+    // when titrant() is Titrant::Solution; a form that offers none has no rows and "0".
+    virtual std::size_t titrantComponentCount() const { return 0; }
+    virtual ComponentRow titrantComponent(std::size_t row) const;
+    virtual std::string titrantText(TitrationInput input) const;
 
 protected:
     TitrationForm() = default;
@@ -117,7 +122,9 @@ private:
 
 struct TitrationRequest {
     Sample sample;          // as typed, in the order of the rows
-    TitrationSetup setup;   // setup.sample is sampleSolution(sample)
+    Sample titrant;         // a titrant solution as typed (no components otherwise)
+    TitrationSetup setup;   // setup.sample is sampleSolution(sample), setup.titrantSolution
+                            // sampleSolution(titrant) with the sample's pKw and activities
     double finalVolume = 0; // mL
     bool finalVolumeDefaulted = false;
     std::size_t points = 0;
@@ -136,7 +143,10 @@ double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup);
 // concentration or volume that is not positive, a strong acid or base that is negative, a
 // charge that is not a whole number in -maxCharge ... +maxCharge, equivalents outside
 // 0 ... n x units, a point count that is not a whole number in 2 ... maxPoints, more than
-// maxComponents rows, a blank final volume with no equivalence point to take 1.5 x of.
+// maxComponents rows, a blank final volume with no equivalence point to take 1.5 x of. A
+// titrant solution is read the same way (its failures name no field or cell of the sample's),
+// and refused when it holds nothing or, with a blank final volume, cannot titrate the sample
+// (checkTitration's message).
 TitrationRequest readTitrationRequest(const TitrationForm& form);
 
 // Reads a comma-separated pKa list as a row holds it: "2.15, 7.20, 12.35". Fails with

@@ -55,12 +55,14 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     } else {
         for (const TitrationPoint& point : curve) {
             // The species in the flask, with the activities of the run: the fractions of the
-            // ideal model at the curve's pH would be wrong under Davies.
-            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume));
+            // ideal model at the curve's pH would be wrong under Davies. A titrant's acids
+            // follow the sample's in the flask, absent before the first drop; the table lists
+            // the sample's.
+            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume), AbsentAcids::Allowed);
             CurveRow row{point, {}};
-            row.fractions.reserve(flask.components.size());
-            for (ComponentSpeciation& component : flask.components) {
-                row.fractions.push_back(std::move(component.fractions));
+            row.fractions.reserve(setup.sample.acids.size());
+            for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
+                row.fractions.push_back(std::move(flask.components[i].fractions));
             }
             results.curve.push_back(std::move(row));
         }
@@ -76,6 +78,11 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     }
     results.equivalences = equivalencePoints(setup, curve);
     results.buffer = bufferCurve(setup.sample, bufferPhs());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < request.sample.components.size(); ++i) {
+        names.push_back(componentName(request.sample, i));
+    }
+    results.diagram = sampleDiagram(setup.sample, names);
     return results;
 }
 

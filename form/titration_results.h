@@ -4,6 +4,7 @@
 // anything is shown: a failure anywhere leaves no partial results. No toolkit here.
 
 #include "buffer_capacity.h"
+#include "sample_diagram.h"
 #include "titration_request.h"
 
 #include <string>
@@ -24,6 +25,7 @@ struct TitrationResults {
     std::vector<CurveRow> curve; // one row per volume, 0 ... final volume
     Equivalences equivalences;
     std::vector<BufferPoint> buffer; // of the sample, over pH 0 ... pKw
+    SampleDiagram diagram;           // the sample's log concentration diagram
     // What the reader should know about the results (Davies' equation used beyond its
     // range somewhere along the titration: one warning, for the largest ionic strength).
     std::vector<std::string> warnings;
@@ -32,8 +34,8 @@ struct TitrationResults {
 // The pH step of the buffer capacity chart.
 inline constexpr double bufferPhStep = 0.02;
 
-// Solves the sample, the curve at request.points volumes, its equivalence points and the
-// sample's buffer capacity. Fails as the chemistry does.
+// Solves the sample, the curve at request.points volumes, its equivalence points, the
+// sample's buffer capacity and its log concentration diagram. Fails as the chemistry does.
 TitrationResults computeTitration(const TitrationRequest& request);
 
 // How the table, the CSV and the charts name a component's species holding `protons`

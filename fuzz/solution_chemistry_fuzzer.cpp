@@ -5,6 +5,7 @@
 // per-input timeout catches that) nor trip a sanitizer.
 
 #include "failure.h"
+#include "log_concentration.h"
 #include "fuzz_values.h"
 #include "number_text.h"
 #include "solution.h"
@@ -123,9 +124,16 @@ void fuzzTitration(FuzzedDataProvider& input, const corvane::Solution& sample) {
     corvane::TitrationSetup setup;
     setup.sample = sample;
     setup.sampleVolume = magnitudeOrAny(input, -1.0, 3.0);
-    setup.titrant =
-        input.ConsumeBool() ? corvane::Titrant::StrongAcid : corvane::Titrant::StrongBase;
+    const corvane::Titrant titrants[] = {corvane::Titrant::StrongBase,
+                                         corvane::Titrant::StrongAcid, corvane::Titrant::Solution};
+    setup.titrant = input.PickValueInArray(titrants);
     setup.titrantConcentration = magnitudeOrAny(input, -4.0, 1.0);
+    if (setup.titrant == corvane::Titrant::Solution) {
+        setup.titrantSolution = solutionFrom(input);
+        setup.titrantSolution.pKw = sample.pKw;
+        setup.titrantSolution.activity = sample.activity;
+        described += "titrant solution:\n" + describe(setup.titrantSolution);
+    }
 
     std::vector<double> volumes;
     try {
@@ -164,8 +172,13 @@ void fuzzTitration(FuzzedDataProvider& input, const corvane::Solution& sample) {
         return;
     }
     described += "titrated: V0 " + corvane::shortestText(setup.sampleVolume) + " mL, " +
-                 (setup.titrant == corvane::Titrant::StrongAcid ? "strong acid " : "strong base ") +
-                 corvane::shortestText(setup.titrantConcentration) + " mol/L, at";
+                 (setup.titrant == corvane::Titrant::Solution     ? "the titrant solution"
+                  : setup.titrant == corvane::Titrant::StrongAcid ? "strong acid "
+                                                                  : "strong base ") +
+                 (setup.titrant == corvane::Titrant::Solution
+                      ? std::string()
+                      : corvane::shortestText(setup.titrantConcentration) + " mol/L") +
+                 ", at";
     for (double volume : volumes) {
         described += ' ' + corvane::shortestText(volume);
     }
@@ -202,6 +215,25 @@ void fuzzTitration(FuzzedDataProvider& input, const corvane::Solution& sample) {
     }
 }
 
+// Every log concentration is finite or left out, whatever the solution and pH.
+void fuzzLogConcentrations(FuzzedDataProvider& input, const corvane::Solution& solution) {
+    try {
+        corvane::LogConcentrationDiagram diagram(solution);
+        const corvane::LogConcentrationRow row =
+            diagram.at(plausibleOrAny(input, -2.0, 16.0));
+        expect(row.species.size() == diagram.species().size(), "one value per species");
+        expect(std::isfinite(row.logHydrogen) && std::isfinite(row.logHydroxide),
+               "log [H+] or log [OH-] not finite");
+        for (const std::optional<double>& value : row.species) {
+            if (value && !std::isfinite(*value)) {
+                fault("log concentration " + corvane::shortestText(*value) + " at pH " +
+                      corvane::shortestText(row.pH));
+            }
+        }
+    } catch (const corvane::Failure&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -217,6 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)corvane::chargeBalance(solution, plausibleOrAny(input, -2.0, 16.0));
         } catch (const corvane::Failure&) {
         }
+    }
+    if (input.ConsumeBool()) {
+        fuzzLogConcentrations(input, solution);
     }
     fuzzTitration(input, solution);
     return 0;

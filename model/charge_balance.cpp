@@ -9,16 +9,13 @@
 
 namespace corvane {
 
-namespace {
-
-// pKa values of `acid` as mixed constants when singly charged ions have log10 gamma = L:
-// the step that binds the K-th proton turns charge z_K - 1 into z_K, so its pKa shifts by
+// The step that binds the K-th proton turns charge z_K - 1 into z_K, so its pKa shifts by
 // L ((z_K - 1)^2 - z_K^2) = L (1 - 2 z_K).
-SpeciesFractions mixedFractions(const AcidComponent& acid, double logGammaOne) {
-    if (logGammaOne == 0.0) {
-        return SpeciesFractions(acid.pks);
-    }
+std::vector<double> mixedPks(const AcidComponent& acid, double logGammaOne) {
     std::vector<double> pks = acid.pks;
+    if (logGammaOne == 0.0) {
+        return pks;
+    }
     const std::size_t n = pks.size();
     for (std::size_t i = 0; i < n; ++i) {
         // pks[i] is pKa_(i+1): it takes the fully protonated form's (i+1)-th proton off,
@@ -26,10 +23,8 @@ SpeciesFractions mixedFractions(const AcidComponent& acid, double logGammaOne) {
         const int charge = acid.speciesCharge(n - i);
         pks[i] += logGammaOne * (1 - 2 * charge);
     }
-    return SpeciesFractions(pks);
+    return pks;
 }
-
-} // namespace
 
 ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
     : strongBase_(solution.strongBase), strongAcid_(solution.strongAcid), pKw_(solution.pKw),
@@ -38,8 +33,8 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
     std::size_t species = 0;
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const AcidComponent& acid = solution.acids[i];
-        components_.push_back(
-            {mixedFractions(acid, logGammaOne), acid.speciesCharge(0), acid.concentration, 0});
+        components_.push_back({SpeciesFractions(mixedPks(acid, logGammaOne)), acid.speciesCharge(0),
+                               acid.concentration, 0});
         try {
             components_.back().fractions.checkConstants();
         } catch (const Failure& failure) {

@@ -34,6 +34,11 @@ struct BalanceSides {
     double difference() const { return positive - negative; }
 };
 
+// The pKa values of `acid` as mixed constants (pH as -log10 a(H+), every other quantity a
+// concentration) when singly charged ions have log10 gamma = `logGammaOne`; the values
+// themselves when it is 0.
+std::vector<double> mixedPks(const AcidComponent& acid, double logGammaOne);
+
 class ChargeBalance {
 public:
     // `logGammaOne` is log10 of the activity coefficient of a singly charged ion; 0 is ideal.

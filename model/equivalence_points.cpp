@@ -91,7 +91,12 @@ std::vector<Stationary> stationaryPoints(TitrationDerivatives& derivatives,
     for (std::size_t j = 1; j < at.size(); ++j) {
         const int before = sign(j - 1);
         const int here = sign(j);
-        if (before != 0 && here != 0 && before != here) {
+        // Where the slope itself changes sign between the nodes (activities far outside
+        // their range can make the pH turn back), the steepness turns without a root of the
+        // curvature: no inflection, and no bracket to hand the root finder.
+        const bool curvatureChanges = (at[j - 1].curvature > 0 && at[j].curvature < 0) ||
+                                      (at[j - 1].curvature < 0 && at[j].curvature > 0);
+        if (before != 0 && here != 0 && before != here && curvatureChanges) {
             std::uintmax_t evaluations = maxRootEvaluations;
             const auto [low, high] = boost::math::tools::toms748_solve(
                 [&](double v) { return slopeAt(v).curvature; }, at[j - 1].volume, at[j].volume,

@@ -44,8 +44,8 @@ void checkMixable(const TitrationSetup& setup, double volume) {
     }
 }
 
-void checkDiluted(const Solution& flask, double volume) {
-    for (std::size_t i = 0; i < flask.acids.size(); ++i) {
+void checkDiluted(const TitrationSetup& setup, const Solution& flask, double volume) {
+    for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
         if (!(flask.acids[i].concentration > 0)) {
             throw Failure(FailureKind::Range,
                           "after " + shortestText(volume) + " mL of titrant acid " +
@@ -56,14 +56,31 @@ void checkDiluted(const Solution& flask, double volume) {
 }
 
 Concentrations sampleConcentrations(const TitrationSetup& setup) {
-    return concentrationsOf(setup.sample);
+    Concentrations sample = concentrationsOf(setup.sample);
+    if (setup.titrant == Titrant::Solution) {
+        sample.acids.resize(sample.acids.size() + setup.titrantSolution.acids.size(), 0.0);
+    }
+    return sample;
 }
 
 Concentrations titrantConcentrations(const TitrationSetup& setup) {
     Concentrations titrant;
     titrant.acids.assign(setup.sample.acids.size(), 0.0);
-    (setup.titrant == Titrant::StrongBase ? titrant.strongBase : titrant.strongAcid) =
-        setup.titrantConcentration;
+    switch (setup.titrant) {
+    case Titrant::StrongBase:
+        titrant.strongBase = setup.titrantConcentration;
+        break;
+    case Titrant::StrongAcid:
+        titrant.strongAcid = setup.titrantConcentration;
+        break;
+    case Titrant::Solution: {
+        const Concentrations own = concentrationsOf(setup.titrantSolution);
+        titrant.acids.insert(titrant.acids.end(), own.acids.begin(), own.acids.end());
+        titrant.strongBase = own.strongBase;
+        titrant.strongAcid = own.strongAcid;
+        break;
+    }
+    }
     return titrant;
 }
 
@@ -104,8 +121,19 @@ void mixFlask(const TitrationSetup& setup, double volume, Solution& flask) {
     FlaskMixer(setup).mixInto(volume, flask);
 }
 
-Solution flaskAt(const TitrationSetup& setup, double volume) {
+Solution flaskComponents(const TitrationSetup& setup) {
     Solution mixture = setup.sample;
+    if (setup.titrant == Titrant::Solution) {
+        for (AcidComponent acid : setup.titrantSolution.acids) {
+            acid.concentration = 0;
+            mixture.acids.push_back(std::move(acid));
+        }
+    }
+    return mixture;
+}
+
+Solution flaskAt(const TitrationSetup& setup, double volume) {
+    Solution mixture = flaskComponents(setup);
     mixFlask(setup, volume, mixture);
     return mixture;
 }

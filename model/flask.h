@@ -10,8 +10,9 @@
 //   dc/dV = (t - c) / (V0 + V),   d2c/dV2 = -2 (dc/dV) / (V0 + V),
 //   dc/dV0 = (s - c) / (V0 + V),  dc/ds = V0 / (V0 + V),   dc/dt = V / (V0 + V).
 //
-// The titrant is a list of concentrations like the sample's (today a strong base or acid
-// alone), so a titrant that holds acids of its own changes only titrantConcentrations.
+// The titrant is a list of concentrations like the sample's: a strong base or acid, or a
+// solution whose acids follow the sample's in the flask (0 in the sample's list, as the
+// sample's are 0 in the titrant's).
 
 #include "titration.h"
 
@@ -19,7 +20,7 @@
 
 namespace corvane {
 
-// Every concentration of a solution, mol/L, in the order of Solution::acids.
+// Every concentration of a solution, mol/L, in the order of the flask's acids.
 struct Concentrations {
     std::vector<double> acids;
     double strongBase = 0;
@@ -30,13 +31,18 @@ Concentrations sampleConcentrations(const TitrationSetup& setup);
 Concentrations titrantConcentrations(const TitrationSetup& setup);
 
 // Fails with Range where V0 + V overflows, or where the flask after `volume` mL (`flask`)
-// holds an acid diluted below the smallest double: the titration cannot be computed there.
+// holds a sample acid diluted below the smallest double: the titration cannot be computed
+// there. A titrant solution's acids are 0 mol/L before the first drop, so only the sample's
+// are checked.
 void checkMixable(const TitrationSetup& setup, double volume);
-void checkDiluted(const Solution& flask, double volume);
+void checkDiluted(const TitrationSetup& setup, const Solution& flask, double volume);
 
-// The flask after `volume` mL; the setup and the volume must have passed their checks.
+// The flask's components: the sample's acids, then a titrant solution's at 0 mol/L.
+Solution flaskComponents(const TitrationSetup& setup);
+// The flask after `volume` mL: the sample's acids, then the titrant's (at 0 mol/L when
+// `volume` is 0); the setup and the volume must have passed their checks.
 Solution flaskAt(const TitrationSetup& setup, double volume);
-// The same into `flask`, a solution with the sample's acids: only concentrations change.
+// The same into `flask`, a solution with flaskComponents' acids: only concentrations change.
 void mixFlask(const TitrationSetup& setup, double volume, Solution& flask);
 
 struct FlaskRates {

@@ -72,13 +72,17 @@ void checkParameter(const Solution& sample, const SolutionParameter& parameter) 
 
 Differential differentialOf(const TitrationSetup& setup, const BalancePartials& p,
                             const FlaskRates& rates, const SolutionParameter& parameter) {
-    const std::size_t acids = setup.sample.acids.size();
+    const std::size_t acids = p.acids.size(); // the flask's: the sample's, then the titrant's
     switch (parameter.kind) {
     case ParameterKind::TitrantVolume:
         return throughConcentrations(p, rates.byVolume);
     case ParameterKind::SampleVolume:
         return throughConcentrations(p, rates.bySampleVolume);
     case ParameterKind::TitrantConcentration:
+        if (setup.titrant == Titrant::Solution) {
+            throw Failure(FailureKind::Value, "a titrant solution has no one concentration to "
+                                              "take the pH's derivative by");
+        }
         return throughConcentrations(p, only(acids,
                                              setup.titrant == Titrant::StrongBase
                                                  ? &Concentrations::strongBase
@@ -137,8 +141,8 @@ private:
 } // namespace
 
 TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
-    : setup_((checkTitration(setup), setup)), mixer_(setup), flask_(setup.sample),
-      balance_(setup.sample), guess_(setup.sample.pKw / 2) {
+    : setup_((checkTitration(setup), setup)), mixer_(setup), flask_(flaskComponents(setup)),
+      balance_(flask_), guess_(setup.sample.pKw / 2) {
     state_.fractions.resize(flask_.acids.size());
 }
 
@@ -146,7 +150,7 @@ void TitrationDerivatives::solve(double volume) {
     checkVolume(volume);
     checkMixable(setup_, volume);
     mixer_.mixInto(volume, flask_);
-    checkDiluted(flask_, volume);
+    checkDiluted(setup_, flask_, volume);
     if (flask_.activity == ActivityModel::Ideal) {
         balance_.setConcentrations(flask_);
         state_.pH = solvePh(balance_, guess_, firstStep_).pH;
@@ -160,7 +164,7 @@ void TitrationDerivatives::solve(double volume) {
         }
         return;
     }
-    Equilibrium equilibrium = equilibrate(flask_);
+    Equilibrium equilibrium = equilibrate(flask_, AbsentAcids::Allowed);
     state_.pH = equilibrium.pH;
     state_.hydrogen = equilibrium.hydrogen;
     state_.hydroxide = equilibrium.hydroxide;

@@ -58,7 +58,8 @@ public:
     // Fail with Value for a volume that is negative or not a number, with Range as mixtureAt
     // does (volumes that overflow, an acid diluted to nothing), and as the pH does.
     PhSlope slopeAt(double volume);
-    // Fails with Index for a parameter naming an acid or pKa the sample does not have.
+    // Fails with Index for a parameter naming an acid or pKa the sample does not have, and
+    // with Value for the titrant concentration of a titrant solution.
     PhGradient gradientAt(double volume, std::span<const SolutionParameter> parameters);
 
 private:

@@ -38,7 +38,7 @@ void checkHoldable(double concentration, const std::string& name) {
     }
 }
 
-void checkAcid(const AcidComponent& acid, const std::string& name) {
+void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids absent) {
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
         checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
     }
@@ -49,10 +49,11 @@ void checkAcid(const AcidComponent& acid, const std::string& name) {
                                               std::to_string(maxCharge));
     }
     checkFinite(acid.concentration, "the concentration of " + name);
-    if (!(acid.concentration > 0)) {
+    const bool allowed = absent == AbsentAcids::Allowed;
+    if (allowed ? !(acid.concentration >= 0) : !(acid.concentration > 0)) {
         throw Failure(FailureKind::Value, "the concentration of " + name + ", " +
-                                              shortestText(acid.concentration) +
-                                              " mol/L, is not positive");
+                                              shortestText(acid.concentration) + " mol/L, is " +
+                                              (allowed ? "negative" : "not positive"));
     }
     checkHoldable(acid.concentration, "the concentration of " + name);
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
@@ -143,9 +144,9 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
 
 } // namespace
 
-void checkSolution(const Solution& solution) {
+void checkSolution(const Solution& solution, AbsentAcids absent) {
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
-        checkAcid(solution.acids[i], acidName(i));
+        checkAcid(solution.acids[i], acidName(i), absent);
     }
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
@@ -156,8 +157,8 @@ void checkSolution(const Solution& solution) {
     }
 }
 
-Equilibrium equilibrate(const Solution& solution) {
-    checkSolution(solution);
+Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {
+    checkSolution(solution, absent);
     ChargeBalance balance(solution);
     const Equilibrium ideal =
         equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));

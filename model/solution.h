@@ -55,11 +55,15 @@ struct Solution {
     ActivityModel activity = ActivityModel::Ideal;
 };
 
+// Whether an acid may be absent (0 mol/L): a titration's flask holds the titrant's acids
+// at 0 before the first drop, while a solution a person describes holds every acid it names.
+enum class AbsentAcids { Refused, Allowed };
+
 // Fails with FailureKind::Value, naming the input, for a concentration that is not positive
-// (acids), negative (strong base and acid) or above maxConcentration, a charge outside
-// -maxCharge ... +maxCharge, a pKw of 0 or less, or NaN anywhere; with FailureKind::Range for
-// a cumulative constant beyond the double range.
-void checkSolution(const Solution& solution);
+// (acids; negative when absent acids are allowed), negative (strong base and acid) or above
+// maxConcentration, a charge outside -maxCharge ... +maxCharge, a pKw of 0 or less, or NaN
+// anywhere; with FailureKind::Range for a cumulative constant beyond the double range.
+void checkSolution(const Solution& solution, AbsentAcids absent = AbsentAcids::Refused);
 
 struct ComponentSpeciation {
     std::vector<double> fractions;      // alpha_0 ... alpha_n, index = protons bound
@@ -83,7 +87,7 @@ struct Equilibrium {
 // The equilibrium of `solution`; checks it first (checkSolution). Never hangs: extreme
 // inputs give a finite answer or a Failure (Range when no pH a double can express balances
 // the charges, or when the activities do not settle).
-Equilibrium equilibrate(const Solution& solution);
+Equilibrium equilibrate(const Solution& solution, AbsentAcids absent = AbsentAcids::Refused);
 
 // Positive charge minus negative charge, mol/L, at `pH` with ideal activities: the function
 // whose root equilibrate finds when activities are ideal. Checks the solution first.

@@ -15,7 +15,7 @@ enum class ParameterKind {
     AcidConcentration,    // C of acid `acid`, mol/L
     StrongBase,           // the sample's C_B, mol/L
     StrongAcid,           // the sample's C_S, mol/L
-    TitrantConcentration, // C_T, mol/L
+    TitrantConcentration, // C_T of a strong base or acid titrant, mol/L
     SampleVolume,         // V0, mL
     PKw,
 };

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "ph_derivatives.h"
 #include "ph_grid.h"
+#include "stoichiometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,17 +60,56 @@ void checkVolumes(std::span<const double> volumes) {
     }
 }
 
+// The titrant's balance less h - w at `pH`: what a litre of it adds to the flask's.
+double titrantBalance(const TitrationSetup& setup, double pH) {
+    switch (setup.titrant) {
+    case Titrant::StrongBase:
+        return setup.titrantConcentration;
+    case Titrant::StrongAcid:
+        return -setup.titrantConcentration;
+    case Titrant::Solution:
+        break;
+    }
+    Solution titrant = setup.titrantSolution;
+    titrant.pKw = setup.sample.pKw;
+    ChargeBalance balance(titrant);
+    return balance.sides(pH).difference() - (balance.hydrogen(pH) - balance.hydroxide(pH));
+}
+
 } // namespace
 
 void checkTitration(const TitrationSetup& setup) {
     checkSolution(setup.sample);
     checkPositive(setup.sampleVolume, "the sample volume", "mL");
-    checkPositive(setup.titrantConcentration, "the titrant concentration", "mol/L");
-    if (setup.titrantConcentration > maxConcentration) {
-        throw Failure(FailureKind::Value, "the titrant concentration, " +
-                                              shortestText(setup.titrantConcentration) +
-                                              " mol/L, is above " + shortestText(maxConcentration) +
-                                              " mol/L, more than any solution holds");
+    if (setup.titrant != Titrant::Solution) {
+        checkPositive(setup.titrantConcentration, "the titrant concentration", "mol/L");
+        if (setup.titrantConcentration > maxConcentration) {
+            throw Failure(FailureKind::Value,
+                          "the titrant concentration, " + shortestText(setup.titrantConcentration) +
+                              " mol/L, is above " + shortestText(maxConcentration) +
+                              " mol/L, more than any solution holds");
+        }
+        return;
+    }
+    const Solution& titrant = setup.titrantSolution;
+    try {
+        checkSolution(titrant);
+    } catch (const Failure& failure) {
+        throw Failure(failure.kind(), "the titrant: " + failure.message());
+    }
+    if (titrant.acids.empty() && titrant.strongBase == 0 && titrant.strongAcid == 0) {
+        throw Failure(FailureKind::Value, "the titrant holds nothing to titrate with");
+    }
+    if (titrant.acids.empty()) {
+        return; // strong base or acid, which titrates whatever a strong titrant does
+    }
+    const StoichiometricVolumes volumes = stoichiometricVolumes(setup);
+    if (std::none_of(volumes.equivalence.begin(), volumes.equivalence.end(),
+                     [](const StoichiometricVolume& v) { return v.volume > 0; })) {
+        throw Failure(FailureKind::Value,
+                      "the titrant cannot titrate this sample: it takes up no proton the sample "
+                      "gives and gives none the sample takes, so no volume of it reaches an "
+                      "equivalence point (a weak acid added to an acid, a weak base to a base)");
     }
 }
 
@@ -78,7 +118,7 @@ Solution mixtureAt(const TitrationSetup& setup, double volume) {
     checkVolume(volume, "the titrant volume");
     checkMixable(setup, volume);
     Solution flask = flaskAt(setup, volume);
-    checkDiluted(flask, volume);
+    checkDiluted(setup, flask, volume);
     return flask;
 }
 
@@ -155,15 +195,14 @@ double titrantVolumeAt(const TitrationSetup& setup, double pH) {
                       "the pH must be a finite number, not " + shortestText(pH));
     }
     // The flask's balance times (V0 + V) is linear in V:
-    //   (V0 + V)(h - w) + V0 f + V t = 0,   t = +C_T (base) or -C_T (acid),
-    // where f = C_B - C_S + C sum z alpha is the sample's own balance less h - w, so
+    //   (V0 + V)(h - w) + V0 f + V t = 0,
+    // where f = C_B - C_S + C sum z alpha is the sample's own balance less h - w, and t the
+    // titrant's (+C_T for a strong base, -C_T for a strong acid), so
     //   V = -V0 (h - w + f) / (t + h - w) = -V0 balance(sample) / (t + h - w).
     ChargeBalance balance(setup.sample);
     const double sample = balance.sides(pH).difference();
     const double water = balance.hydrogen(pH) - balance.hydroxide(pH);
-    const double titrant = setup.titrant == Titrant::StrongBase ? setup.titrantConcentration
-                                                                : -setup.titrantConcentration;
-    const double volume = -setup.sampleVolume * sample / (titrant + water);
+    const double volume = -setup.sampleVolume * sample / (titrantBalance(setup, pH) + water);
     if (!(volume >= 0) || !std::isfinite(volume)) {
         throw Failure(FailureKind::Range, "the titration never reaches pH " + shortestText(pH));
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A sample of V0 mL of a solution titrated with a strong base or a strong acid. After V mL
-// of titrant every concentration of the sample is diluted by V0 / (V0 + V) and the titrant
-// adds C_T * V / (V0 + V) of strong base or strong acid.
+// A sample of V0 mL of a solution titrated with a strong base, a strong acid, or any solution
+// (acids with their charges and concentrations, strong base and acid: ammonia, sodium
+// carbonate, acetic acid). After V mL of titrant every concentration of the sample is diluted
+// by V0 / (V0 + V) and every concentration of the titrant by V / (V0 + V) (flask.h): the
+// flask holds the sample's acids, then the titrant's.
 
 #include "solution.h"
 
@@ -12,18 +14,25 @@
 
 namespace corvane {
 
-enum class Titrant { StrongBase, StrongAcid };
+enum class Titrant { StrongBase, StrongAcid, Solution };
 
 struct TitrationSetup {
     Solution sample;         // may hold strong base or acid already (a salt)
     double sampleVolume = 0; // V0, mL
     Titrant titrant = Titrant::StrongBase;
-    double titrantConcentration = 0; // C_T, mol/L
+    double titrantConcentration = 0; // C_T, mol/L, of a strong base or acid titrant
+    // The titrant when `titrant` is Titrant::Solution: its acids, strong base and strong acid
+    // (an acid brings no counter-ion, as in any Solution). Its pKw and activity model are
+    // the sample's.
+    Solution titrantSolution;
 };
 
-// Fails with FailureKind::Value, naming the input, for a volume or titrant concentration
-// that is not positive or NaN, a titrant concentration above maxConcentration, or a sample
-// that checkSolution refuses.
+// Fails with FailureKind::Value, naming the input, for a volume that is not positive or NaN,
+// a sample that checkSolution refuses; for a strong titrant, a concentration that is not
+// positive or is above maxConcentration; for a titrant solution, one that checkSolution
+// refuses (which holds its own concentrations to maxConcentration), one that holds nothing,
+// and one with acids that cannot titrate the sample: no volume of it reaches an equivalence
+// point (stoichiometry.h), as a weak acid added to an acid, or ammonia to acetate.
 void checkTitration(const TitrationSetup& setup);
 
 // The solution in the flask after `volume` mL of titrant. Fails as checkTitration does, with
@@ -52,14 +61,16 @@ struct TitrationPoint {
 std::vector<TitrationPoint> titrationCurve(const TitrationSetup& setup,
                                            std::span<const double> volumes);
 
-// The textbook closed form for one acid component and ideal activities: the titrant volume
-// at which the flask has this pH. Fails with FailureKind::Value for a mixture or Davies, and
-// with FailureKind::Range for a pH the titration never reaches (a negative volume).
+// The textbook closed form for a sample of one acid component and ideal activities (any
+// titrant): the titrant volume at which the flask has this pH. Fails with FailureKind::Value
+// for a sample mixture or Davies, and with FailureKind::Range for a pH the titration never
+// reaches (a negative volume).
 double titrantVolumeAt(const TitrationSetup& setup, double pH);
 
 enum class EquivalenceKind {
     // Where the titrant added equals the sample's strong acid (base titrant) or strong base
-    // (acid titrant) plus the protons of its acids taken in order of strength.
+    // (acid titrant) plus the protons of its acids taken in order of strength; a titrant's
+    // own acids count with the protons they hold there (stoichiometry.h).
     Stoichiometric,
     // Where the curve has a maximum of |dpH/dV| that stands out as a jump.
     Inflection,

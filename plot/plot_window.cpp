@@ -8,6 +8,7 @@
 #include "curve_palette.h"
 #include "dialogs.h"
 #include "failure.h"
+#include "log_concentration_view.h"
 #include "molar_fraction.h"
 #include "number_text.h"
 
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QStatusBar>
 #include <QToolBar>
@@ -76,7 +78,9 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     setAttribute(Qt::WA_QuitOnClose, false);
     buildChart();
     buildTools();
-    resize(760, 580);
+    // Wide enough that every tool shows, none behind the toolbar's extension arrow.
+    const QToolBar* toolbar = findChild<QToolBar*>();
+    resize(std::max(760, toolbar->sizeHint().width() + 2 * toolbar->geometry().x()), 580);
 }
 
 PlotWindow::~PlotWindow() {
@@ -158,6 +162,14 @@ void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
         QStringLiteral("Mark each pKa, where neighbouring species are equal"));
     connect(pkaLinesAction_, &QAction::toggled, this, &PlotWindow::setPkaLinesShown);
 
+    logConcentration_ = new LogConcentrationView(*chart_, *xAxis_, *yAxis_, plotPhValues(), this);
+    logConcentration_->addTo(toolbar);
+    connect(&logConcentration_->action(), &QAction::toggled, this,
+            &PlotWindow::setLogConcentrationShown);
+    connect(&logConcentration_->concentrationField(), &QLineEdit::editingFinished, this,
+            [this] { reportViewFailure([this] { logConcentration_->applyConcentration(); }); });
+    connect(logConcentration_, &LogConcentrationView::changed, this, &PlotWindow::redrawCurves);
+
     toolbar.addSeparator();
     exportDataAction_ =
         toolbar.addAction(QStringLiteral("Export data…"), this, &PlotWindow::exportData);
@@ -187,15 +199,15 @@ void PlotWindow::addCurves(std::span<const SpeciesCurve> curves, std::span<const
     for (const SpeciesCurve& curve : curves) {
         auto* series = new QLineSeries;
         series->setName(QString::fromStdString(curve.label));
-        series->replace(scaledPoints(pHs, curve.fractions, scale_));
+        CurveData data{curve.label, std::vector<double>(pHs.begin(), pHs.end()), curve.fractions};
+        series->replace(pointsOf(data));
         chart_->addSeries(series); // the chart owns it from here
         series->attachAxis(xAxis_);
         series->attachAxis(yAxis_);
         series->setPen(QPen(curveColour(curves_.size()), lineWidth, Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         series->setPointsVisible(false);
-        curves_.push_back(
-            {{curve.label, std::vector<double>(pHs.begin(), pHs.end()), curve.fractions}, series});
+        curves_.push_back({std::move(data), series});
     }
     // New entries may be wider than the old; the legend caches its size hint.
     chart_->legend()->layout()->invalidate();
@@ -213,8 +225,8 @@ std::string PlotWindow::dataTable(char separator) const {
 
 void PlotWindow::resetView() {
     showRange(*xAxis_, pHMin, pHMax);
-    const ValueRange fractions = defaultFractionRange(scale_);
-    showRange(*yAxis_, fractions.min, fractions.max);
+    const ValueRange values = shownRange();
+    showRange(*yAxis_, values.min, values.max);
 }
 
 void PlotWindow::setLogScale(bool on) {
@@ -222,14 +234,51 @@ void PlotWindow::setLogScale(bool on) {
     if (scale == scale_) {
         return;
     }
-    scale_ = scale;
-    for (const DrawnCurve& curve : curves_) {
-        curve.series->replace(scaledPoints(curve.data.pHs, curve.data.values, scale_));
+    if (on) {
+        logConcentration_->setShown(false);
     }
-    yAxis_->setTitleText(on ? QStringLiteral("log₁₀ fraction") : QString());
-    const ValueRange fractions = defaultFractionRange(scale_);
-    showRange(*yAxis_, fractions.min, fractions.max);
+    scale_ = scale;
     logScaleAction_->setChecked(on);
+    redrawCurves();
+}
+
+void PlotWindow::setLogConcentrationShown(bool shown) {
+    reportViewFailure([this, shown] { logConcentration_->setShown(shown); });
+    logConcentration_->action().setChecked(logConcentration_->isShown());
+    if (logConcentration_->isShown()) {
+        setLogScale(false);
+    }
+}
+
+void PlotWindow::reportViewFailure(const std::function<void()>& change) {
+    std::ostringstream report;
+    if (!reportingFailures(report, change)) {
+        std::cerr << report.str() << std::flush;
+        statusBar()->showMessage(QString::fromStdString(report.str()).trimmed());
+    }
+}
+
+QList<QPointF> PlotWindow::pointsOf(const CurveData& curve) const {
+    return logConcentration_->isShown() ? logConcentration_->points(curve)
+                                        : scaledPoints(curve.pHs, curve.values, scale_);
+}
+
+ValueRange PlotWindow::shownRange() const {
+    return logConcentration_->isShown() ? logConcentration_->defaultRange()
+                                        : defaultFractionRange(scale_);
+}
+
+void PlotWindow::redrawCurves() {
+    for (const DrawnCurve& curve : curves_) {
+        curve.series->replace(pointsOf(curve.data));
+    }
+    yAxis_->setTitleText(logConcentration_->isShown()   ? QStringLiteral("log₁₀ c (mol/L)")
+                         : scale_ == FractionScale::Log ? QStringLiteral("log₁₀ fraction")
+                                                        : QString());
+    const ValueRange values = shownRange();
+    showRange(*yAxis_, values.min, values.max);
+    // Water's lines come and go with the log concentration view, and with them legend entries.
+    chart_->legend()->layout()->invalidate();
     placeLegend();
 }
 

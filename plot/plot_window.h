@@ -3,8 +3,9 @@
 // One distribution diagram window: the chart with its curves and legend, a toolbar and a
 // status line that reads out the pH under the pointer and the fraction of every species
 // there. The toolbar has the shared chart tools (reset view, zoom, pan, save figure), then
-// views a chemist may switch on (log scale, pKa lines; both off at first) and the data tools
-// (export the plotted numbers as CSV, copy them tab-separated).
+// views a chemist may switch on (log scale, pKa lines, log concentration at a typed total
+// concentration; all off at first) and the data tools (export the plotted numbers as CSV,
+// copy them tab-separated).
 
 #include "curve_table.h"
 #include "distribution_curves.h"
@@ -16,6 +17,7 @@
 #include <QMargins>
 #include <QPointF>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,7 @@ namespace corvane {
 
 class ChartTools;
 class ChartView;
+class LogConcentrationView;
 
 class PlotWindow : public QMainWindow {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
     QAction& pkaLinesAction() { return *pkaLinesAction_; }
     QAction& exportDataAction() { return *exportDataAction_; }
     QAction& copyDataAction() { return *copyDataAction_; }
+    LogConcentrationView& logConcentrationView() { return *logConcentration_; }
     FractionScale fractionScale() const { return scale_; }
     std::vector<PkaLines::Visible> visiblePkaLines() const { return pkaLines_->visible(); }
 
@@ -76,6 +80,11 @@ public slots:
     // vertical axis change to the scale's default range; the pH range stays as it is.
     void setLogScale(bool on);
     void setPkaLinesShown(bool shown);
+    // Shows log10 of each fraction times the typed total concentration, with [H+] and [OH-]
+    // (on; the log scale goes off), or the scale chosen before. A C that is no positive
+    // number is reported on the standard error stream and the status line, and the view
+    // stays as it was.
+    void setLogConcentrationShown(bool shown);
     // Asks for a file name (".csv" added when it has no suffix) and saves dataTable(',')
     // there through the checked save; a failure goes to the standard error stream and to a
     // warning box.
@@ -100,6 +109,11 @@ private:
     void buildViewAndDataTools(QToolBar& toolbar);
     void placeOverlays();
     void placeLegend();
+    // Every species curve in the points of the view shown, with that view's axis.
+    void redrawCurves();
+    QList<QPointF> pointsOf(const CurveData& curve) const;
+    ValueRange shownRange() const;
+    void reportViewFailure(const std::function<void()>& change);
     QString readoutText(QPointF value) const;
     void reserveReadoutLines();
 
@@ -127,6 +141,7 @@ private:
     QAction* pkaLinesAction_;
     QAction* exportDataAction_;
     QAction* copyDataAction_;
+    LogConcentrationView* logConcentration_;
 };
 
 } // namespace corvane

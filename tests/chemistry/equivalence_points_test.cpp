@@ -259,5 +259,25 @@ TEST(EquivalencePoints, RefuseARangeThatIsNone) {
     }
 }
 
+// Found by fuzzing: under Davies activities at an ionic strength of 10 mol/L the slope of
+// this curve changes sign between two search nodes while its curvature does not. The
+// search must not hand the root finder an interval without a root (it threw
+// std::domain_error, no Failure); it gives points or a Failure.
+TEST(EquivalencePoints, SurviveASlopeThatChangesSignUnderDavies) {
+    TitrationSetup s =
+        setup({{{6.964705288410187, 2.2673066329196516e-306}, -6, 6.65614906138058e-05}},
+              7.907500274909091, acid, 10, 10);
+    s.sample.pKw = 15.999999999997609;
+    s.sample.activity = ActivityModel::Davies;
+    s.titrantConcentration = 0.023580283358869598;
+    try {
+        const Equivalences points = equivalencePoints(s, 0.0, 7.907500274909091);
+        for (const EquivalencePoint& point : points.equivalence) {
+            EXPECT_TRUE(std::isfinite(point.volume) && std::isfinite(point.pH));
+        }
+    } catch (const Failure&) {
+    }
+}
+
 } // namespace
 } // namespace corvane

@@ -115,8 +115,71 @@ INSTANTIATE_TEST_SUITE_P(
                       9.7311,
                       5e-4,
                       {{25, 4.7038, 5e-4}, {50, 1.912768, 1e-5}},
-                      {{12.5, 7.2, 1e-4}, {37.5, 2.348177, 5e-5}}}),
+                      {{12.5, 7.2, 1e-4}, {37.5, 2.348177, 5e-5}}},
+        // Titrants that are solutions. 25 mL of 0.1 M HCl with 0.1 M ammonia (a library
+        // substance, NH4+ with one equivalent of base and so no counter-ion, as --acid reads
+        // it): used up at 25 mL, where the flask is 0.05 M NH4Cl, pH 5.2755 as above; no
+        // half-way point of the sample's.
+        TitrationCase{
+            "HydrochloricAcidWithAmmonia",
+            {"--strong-acid", "0.1", "--volume", "25", "--titrant", "ammonia@0.1", "--to", "50"},
+            1.0,
+            1e-9,
+            {{25, 5.2755, 5e-4}},
+            {}},
+        // 0.1 M acetic acid with 0.1 M ammonia, typed as NH4+ with one equivalent of base:
+        // ammonium acetate at 25 mL, pH
+        // (4.76 + 9.25) / 2 = 7.005; half-way an acetate buffer, pH 4.76 (+ 5e-4 from h
+        // against 1/30 M).
+        TitrationCase{
+            "AceticAcidWithAmmonia",
+            {"--acid", "acetic@0.1", "--volume", "25", "--titrant", "9.25@0.1:+1:1", "--to", "50"},
+            2.882863,
+            1e-6,
+            {{25, 7.005, 5e-3}},
+            {{12.5, 4.7605, 1e-3}}},
+        // 25 mL 0.05 M Na2CO3 as the sample with 0.1 M HCl: HCO3- at 12.5 mL (pH 8.339, see the
+        // chemistry tests), H2CO3 at 25 mL (pH 3.977). Its start: CO3 2- at 0.05 M,
+        // x^2 / (C - x) = Kb = 10^-3.67 = 2.138e-4 gives [OH-] = 3.1644e-3, pH 11.5003 (the
+        // second hydrolysis, Kb2 = 10^-7.65, left out).
+        TitrationCase{"SodiumCarbonateWithAcid",
+                      {"--acid", "carbonic@0.05", "--base", "0.1", "--volume", "25", "--titrant",
+                       "acid@0.1", "--to", "30"},
+                      11.5003,
+                      2e-4,
+                      {{12.5, 8.339, 5e-3}, {25, 3.977, 5e-3}},
+                      {{6.25, 10.33, 0.05}, {18.75, 6.35, 0.05}}},
+        // And sodium carbonate as the titrant, two words of one solution, into 25 mL 0.1 M
+        // HCl: CO3 2- takes two protons each, so 0.05 M of it neutralises the acid at 25 mL,
+        // where the flask holds 0.025 M H2CO3 (pH 3.977 as above).
+        TitrationCase{"HydrochloricAcidWithSodiumCarbonate",
+                      {"--strong-acid", "0.1", "--volume", "25", "--titrant", "carbonic@0.05",
+                       "--titrant", "base@0.1", "--to", "30"},
+                      1.0,
+                      1e-9,
+                      {{25, 3.977, 5e-3}},
+                      {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TitrationReport, NamesATitrantSolutionInJson) {
+    const auto document =
+        titrationDocument({"--acid", "4.76@0.1", "--volume", "25", "--titrant", "ammonia@0.1",
+                           "--titrant", "base@0.01", "--to", "50", "--points", "3"});
+    EXPECT_EQ(document["titrant"], "solution");
+    EXPECT_FALSE(document.contains("titrantConcentration"));
+    const auto& titrant = document["titrantSolution"];
+    ASSERT_EQ(titrant["acids"].size(), 1u);
+    EXPECT_EQ(titrant["acids"][0]["pKa"], nlohmann::json::array({9.25}));
+    EXPECT_EQ(titrant["acids"][0]["charge"], 1);
+    EXPECT_EQ(titrant["acids"][0]["concentration"], 0.1);
+    EXPECT_EQ(titrant["strongBase"], 0.01);
+    EXPECT_EQ(titrant["strongAcid"], 0.0);
+
+    const auto strong = titrationDocument(
+        {"--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1", "--to", "50"});
+    EXPECT_EQ(strong["titrant"], "base");
+    EXPECT_EQ(strong["titrantConcentration"], 0.1);
+}
 
 TEST(TitrationOfAMixture, LabelsStoichiometricAndInflectionPoints) {
     // 25 mL holding 0.1 M each of two acids, pKa 3 and 8, with 0.1 M NaOH: the first is used up
@@ -157,6 +220,8 @@ TEST(TitrationReport, TextAndCsvForms) {
         << text.out;
     EXPECT_NE(text.out.find("  25.000000  8.7295  stoichiometric  1\n"), std::string::npos)
         << text.out;
+    // The inflection row has no protons: no padding is left at its end, or on any line.
+    EXPECT_EQ(text.out.find(" \n"), std::string::npos) << text.out;
 
     std::vector<std::string> csvArgs = args;
     csvArgs.insert(csvArgs.end(), {"--format", "csv"});
@@ -208,7 +273,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownTitrant",
                     {"--volume", "25", "--titrant", "water@1", "--to", "50"},
                     2,
-                    "corvane-calc: --titrant: \"water@1\" is not base@CONCENTRATION"},
+                    "corvane-calc: --titrant: the library has no acid called \"water\""},
+        RefusedCase{"UnreadableTitrant",
+                    {"--volume", "25", "--titrant", "base@x", "--to", "50"},
+                    2,
+                    "corvane-calc: --titrant: could not convert"},
+        // Acetic acid added to acetic acid: no jump to draw.
+        RefusedCase{"TitrantThatCannotTitrate",
+                    {"--volume", "25", "--titrant", "acetic@0.1", "--to", "50"},
+                    1,
+                    "value error: the titrant cannot titrate this sample"},
         RefusedCase{"PointsNotWhole",
                     {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1e3"},
                     2,

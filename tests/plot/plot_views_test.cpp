@@ -274,6 +274,11 @@ TEST(PkaLines, OnlyValuesFromZeroToFourteenGetOneLabelledByEntryPosition) {
 TEST(LogScale, TheLegendCoversNoCurve) {
     PlotWindows plots;
     PlotWindow& window = drawn(plots, {2.15, 7.20, 12.35}, 1);
+    // At 760 px wide every place inside covers a curve. A fresh window is wider now that its
+    // toolbar holds the log concentration tools, and there the legend finds room inside.
+    const qreal freshRight = window.chart().plotArea().right();
+    window.resize(760, 580);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().plotArea().right() < freshRight; }));
     const qreal wholeRight = window.chart().plotArea().right();
     window.logScaleAction().trigger();
     // The chart lays its new margins out from the event loop.

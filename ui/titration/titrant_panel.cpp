@@ -2,6 +2,7 @@
 #include "titrant_panel.h"
 
 #include "handler_boundary.h"
+#include "sample_panel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ QString fromStd(std::string_view text) {
 
 TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
     // Two label-and-field pairs a row: the window's height goes to the component list.
-    auto* grid = new QGridLayout(this);
+    auto* grid = grid_ = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -35,6 +36,7 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
         grid->addWidget(caption, place / 2, 2 * (place % 2));
         grid->addWidget(field, place / 2, 2 * (place % 2) + 1);
         ++place;
+        return caption;
     };
     auto addChoice = [&](const QString& label, const QStringList& entries) {
         auto* choice = new QComboBox(this);
@@ -53,12 +55,19 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
             continue;
         }
         if (input == TitrationInput::TitrantConcentration) {
-            titrant_ = addChoice(QStringLiteral("Titrant"), {QStringLiteral("Strong base (NaOH)"),
-                                                             QStringLiteral("Strong acid (HCl)")});
+            titrant_ =
+                addChoice(QStringLiteral("Titrant"), {QStringLiteral("Strong base (NaOH)"),
+                                                      QStringLiteral("Strong acid (HCl)"),
+                                                      QStringLiteral("Solution of components")});
+            connect(titrant_, &QComboBox::currentIndexChanged, this,
+                    &TitrantPanel::showTitrantInputs);
         }
         auto* field = new QLineEdit(fromStd(defaultText(input)), this);
         field->setAccessibleName(fromStd(inputLabel(input)));
-        addRow(fromStd(inputLabel(input)), field);
+        QLabel* caption = addRow(fromStd(inputLabel(input)), field);
+        if (input == TitrationInput::TitrantConcentration) {
+            concentrationCaption_ = caption;
+        }
         fields_[indexOf(input)] = field;
         connect(field, &QLineEdit::textEdited, this, [this] {
             if (changed_) {
@@ -86,7 +95,31 @@ QLineEdit& TitrantPanel::field(TitrationInput input) const {
 }
 
 Titrant TitrantPanel::titrant() const {
-    return titrant_->currentIndex() == 1 ? Titrant::StrongAcid : Titrant::StrongBase;
+    switch (titrant_->currentIndex()) {
+    case 1:
+        return Titrant::StrongAcid;
+    case 2:
+        return Titrant::Solution;
+    default:
+        return Titrant::StrongBase;
+    }
+}
+
+void TitrantPanel::attachSolution(SamplePanel& solution) {
+    solution_ = &solution;
+    solution.setParent(this);
+    // The whole width under the two-column fields: a list of components needs it.
+    grid_->addWidget(&solution, grid_->rowCount(), 0, 1, grid_->columnCount());
+    showTitrantInputs();
+}
+
+void TitrantPanel::showTitrantInputs() {
+    const bool solution = titrant() == Titrant::Solution;
+    field(TitrationInput::TitrantConcentration).setVisible(!solution);
+    concentrationCaption_->setVisible(!solution);
+    if (solution_ != nullptr) {
+        solution_->setVisible(solution);
+    }
 }
 
 ActivityModel TitrantPanel::activity() const {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The titration itself: the sample volume, the titrant (strong base or strong acid) and its
-// concentration, the final volume and number of points of the curve, pKw and the activity
-// model.
+// The titration itself: the sample volume, the titrant (strong base or strong acid and its
+// concentration, or a solution of components listed as the sample's are), the final volume
+// and number of points of the curve, pKw and the activity model.
 
 #include "titration_request.h"
 
@@ -11,9 +11,13 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 
 namespace corvane {
+
+class SamplePanel;
 
 class TitrantPanel : public QWidget {
 public:
@@ -27,6 +31,11 @@ public:
     Titrant titrant() const;
     ActivityModel activity() const;
 
+    // Shows `solution` under the panel's fields while "Solution of components" is chosen, in
+    // place of the titrant concentration. The panel takes it as a child.
+    void attachSolution(SamplePanel& solution);
+    SamplePanel* solution() const { return solution_; }
+
     // Called after every change a user makes; `calculate` when Enter is pressed in a field.
     void onChanged(std::function<void()> changed) { changed_ = std::move(changed); }
     void onEnter(std::function<void()> calculate) { enter_ = std::move(calculate); }
@@ -38,6 +47,11 @@ private:
     std::array<QLineEdit*, std::size(titrationInputs)> fields_{};
     QComboBox* titrant_;
     QComboBox* activity_;
+    QGridLayout* grid_;
+    QLabel* concentrationCaption_ = nullptr;
+    SamplePanel* solution_ = nullptr;
+
+    void showTitrantInputs();
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 
 #include "buffer_capacity_chart.h"
 #include "chart_tools.h"
+#include "log_concentration_chart.h"
 #include "ph_curve_chart.h"
 
 #include <QAction>
@@ -12,20 +13,29 @@ namespace corvane {
 
 TitrationCharts::TitrationCharts(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
     phChart_ = new PhCurveChart(this);
-    bufferChart_ = new BufferCapacityChart(this);
+    auto* sampleCharts = new QSplitter(Qt::Horizontal, this);
+    bufferChart_ = new BufferCapacityChart(sampleCharts);
+    logChart_ = new LogConcentrationChart(sampleCharts);
+    sampleCharts->addWidget(bufferChart_);
+    sampleCharts->addWidget(logChart_);
+    // The diagram's legend names every species beside its plot.
+    sampleCharts->setStretchFactor(0, 2);
+    sampleCharts->setStretchFactor(1, 3);
     addWidget(phChart_);
-    addWidget(bufferChart_);
+    addWidget(sampleCharts);
     setStretchFactor(0, 3);
     setStretchFactor(1, 2);
-    ChartTools& tools = bufferChart_->tools();
-    tools.resetAction().setShortcut({});
-    tools.saveAction().setShortcut({});
+    for (ChartTools* tools : {&bufferChart_->tools(), &logChart_->tools()}) {
+        tools->resetAction().setShortcut({});
+        tools->saveAction().setShortcut({});
+    }
     setTitles(false);
 }
 
 void TitrationCharts::showResults(const TitrationResults& results) {
     phChart_->showCurve(results);
     bufferChart_->showCurve(results);
+    logChart_->showDiagram(results.diagram);
     setTitles(false);
 }
 
@@ -37,6 +47,7 @@ void TitrationCharts::setTitles(bool outOfDate) {
     const QString note = outOfDate ? QStringLiteral(" (out of date)") : QString();
     phChart_->chart().setTitle(QStringLiteral("Titration curve") + note);
     bufferChart_->chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)") + note);
+    logChart_->chart().setTitle(QStringLiteral("Log concentration diagram of the sample") + note);
 }
 
 } // namespace corvane

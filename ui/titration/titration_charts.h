@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The titration window's charts, one above the other: the titration curve and the sample's
-// buffer capacity. Each has the shared chart tools; only the curve's keep their shortcuts,
-// since Qt runs neither of two window-wide shortcuts on the same key.
+// The titration window's charts: the titration curve above, and under it, side by side, the
+// sample's buffer capacity and its log concentration diagram. Each has the shared chart
+// tools; only the curve's keep their shortcuts, since Qt runs neither of two window-wide
+// shortcuts on the same key.
 
 #include "titration_results.h"
 
@@ -11,6 +12,7 @@
 namespace corvane {
 
 class BufferCapacityChart;
+class LogConcentrationChart;
 class PhCurveChart;
 
 class TitrationCharts : public QSplitter {
@@ -23,6 +25,7 @@ public:
 
     PhCurveChart& phChart() const { return *phChart_; }
     BufferCapacityChart& bufferChart() const { return *bufferChart_; }
+    LogConcentrationChart& logChart() const { return *logChart_; }
 
 private:
     void setTitles(bool outOfDate);
@@ -30,6 +33,7 @@ private:
     // Owned through Qt's parent chain.
     PhCurveChart* phChart_;
     BufferCapacityChart* bufferChart_;
+    LogConcentrationChart* logChart_;
 };
 
 } // namespace corvane

@@ -66,6 +66,15 @@ public:
     }
     Titrant titrant() const override { return window_.titrant_->titrant(); }
     ActivityModel activity() const override { return window_.titrant_->activity(); }
+    std::size_t titrantComponentCount() const override {
+        return window_.titrantSolution_->componentCount();
+    }
+    ComponentRow titrantComponent(std::size_t row) const override {
+        return window_.titrantSolution_->component(row);
+    }
+    std::string titrantText(TitrationInput input) const override {
+        return window_.titrantSolution_->field(input).text().toStdString();
+    }
 
 private:
     const TitrationWindow& window_;
@@ -78,8 +87,10 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    sample_ = new SamplePanel(std::move(mainFormAcid), this);
+    sample_ = new SamplePanel(mainFormAcid, this);
     titrant_ = new TitrantPanel(this);
+    titrantSolution_ = new SamplePanel(std::move(mainFormAcid), this);
+    titrant_->attachSolution(*titrantSolution_);
     results_panel_ = new ResultsPanel(this);
     charts_ = new TitrationCharts(this);
     measured_ = new MeasuredDataPanel(this);
@@ -130,6 +141,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     measured_->onChanged([this] { measuredChanged(); });
     sample_->onChanged([this] { inputsChanged(); });
     titrant_->onChanged([this] { inputsChanged(); });
+    titrantSolution_->onChanged([this] { inputsChanged(); });
     titrant_->onEnter([this] { calculate(); });
     resize(1280, 860);
 }

@@ -4,7 +4,8 @@
 // strong acid and base beside them; on "Calculate" it reads them with the titrant and grid
 // (TitrantPanel), then shows the sample's pH and species, the equivalence and half-
 // equivalence points (ResultsPanel), the titration curve and the sample's buffer capacity
-// (TitrationCharts). A request it refuses is named under the inputs, the field or cell at
+// (TitrationCharts). The titrant may be a solution of components, listed as the sample's.
+// A request it refuses is named under the inputs, the field or cell at
 // fault framed, and goes on to the event-loop boundary like every failure; what an earlier
 // calculation showed stays, marked out of date as soon as an input changes. "Save table…"
 // and "Copy" hand on the curve as CSV.
@@ -79,6 +80,8 @@ public:
     FitPanel& fitPanel() const { return *fit_; }
 
     SamplePanel& samplePanel() const { return *sample_; }
+    // The titrant solution's components, shown while the titrant is "Solution of components".
+    SamplePanel& titrantSolutionPanel() const { return *titrantSolution_; }
     TitrantPanel& titrantPanel() const { return *titrant_; }
     ResultsPanel& resultsPanel() const { return *results_panel_; }
     TitrationCharts& charts() const { return *charts_; }
@@ -128,6 +131,7 @@ private:
 
     // Owned through Qt's parent chain.
     SamplePanel* sample_ = nullptr;
+    SamplePanel* titrantSolution_ = nullptr;
     TitrantPanel* titrant_ = nullptr;
     ResultsPanel* results_panel_ = nullptr;
     TitrationCharts* charts_ = nullptr;

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "logc_command.h"
+
+#include "argument_values.h"
+#include "checked_output.h"
+#include "format_option.h"
+#include "log_concentration.h"
+#include "number_text.h"
+#include "output_format.h"
+#include "ph_grid.h"
+#include "ph_options.h"
+#include "results_block.h"
+#include "species_name.h"
+#include "text_table.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace corvane::cli {
+
+namespace {
+
+// Rows computed and written at a time, so memory stays bounded on any grid.
+constexpr std::size_t rowsPerChunk = 4096;
+// log10 of the smallest normal double is -307.65: a value left out lies below it.
+constexpr const char* belowRange = "<-307.6";
+constexpr int decimals = 4;
+
+std::vector<std::string> columnNames(const LogConcentrationDiagram& diagram) {
+    std::vector<std::string> names{"pH", "H+", "OH-"};
+    for (const DiagramSpecies& species : diagram.species()) {
+        names.push_back("acid" + std::to_string(species.acid + 1) + ':' +
+                        speciesName(species.protons, species.charge));
+    }
+    return names;
+}
+
+// Text cells of one row, the pH first.
+std::vector<std::string> textCells(const LogConcentrationRow& row) {
+    std::vector<std::string> cells{fixedText(row.pH, decimals),
+                                   fixedText(row.logHydrogen, decimals),
+                                   fixedText(row.logHydroxide, decimals)};
+    for (const std::optional<double>& value : row.species) {
+        cells.push_back(value ? fixedText(*value, decimals) : belowRange);
+    }
+    return cells;
+}
+
+void appendTextRow(std::string& text, const LogConcentrationRow& row) {
+    const std::vector<std::string> cells = textCells(row);
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        text += cells[j];
+        text += j + 1 < cells.size() ? '\t' : '\n';
+    }
+}
+
+void appendCsvValues(std::string& text, const LogConcentrationRow& row) {
+    appendShortestText(text, row.pH);
+    text += ',';
+    appendShortestText(text, row.logHydrogen);
+    text += ',';
+    appendShortestText(text, row.logHydroxide);
+    for (const std::optional<double>& value : row.species) {
+        text += ',';
+        if (value) {
+            appendShortestText(text, *value);
+        }
+    }
+}
+
+nlohmann::json jsonValues(const LogConcentrationRow& row) {
+    nlohmann::json values = nlohmann::json::array({row.pH, row.logHydrogen, row.logHydroxide});
+    for (const std::optional<double>& value : row.species) {
+        values.push_back(value ? nlohmann::json(*value) : nlohmann::json(nullptr));
+    }
+    return values;
+}
+
+// The text form says what the numbers are: "log[H+]" for the column "H+".
+std::vector<std::string> textNames(const std::vector<std::string>& names) {
+    std::vector<std::string> text{names.front()};
+    for (std::size_t j = 1; j < names.size(); ++j) {
+        text.push_back("log[" + names[j] + ']');
+    }
+    return text;
+}
+
+std::string header(OutputFormat format, const std::vector<std::string>& names) {
+    std::string line;
+    switch (format) {
+    case OutputFormat::Text: {
+        const std::vector<std::string> text = textNames(names);
+        for (std::size_t j = 0; j < text.size(); ++j) {
+            line += text[j];
+            line += j + 1 < text.size() ? '\t' : '\n';
+        }
+        return line;
+    }
+    case OutputFormat::Csv:
+        line = "kind";
+        for (const std::string& name : names) {
+            line += ',' + name;
+        }
+        return line + ",acid,pka,log_c\n";
+    case OutputFormat::Json:
+        return R"({"columns":)" + nlohmann::json(names).dump() + R"(,"rows":[)";
+    }
+    return line;
+}
+
+void appendRow(std::string& text, OutputFormat format, std::size_t index,
+               const LogConcentrationRow& row) {
+    switch (format) {
+    case OutputFormat::Text:
+        appendTextRow(text, row);
+        return;
+    case OutputFormat::Csv:
+        text += "curve,";
+        appendCsvValues(text, row);
+        text += ",,,\n";
+        return;
+    case OutputFormat::Json:
+        text += index == 0 ? "\n" : ",\n";
+        text += jsonValues(row).dump();
+        return;
+    }
+}
+
+// What follows the grid: the solution at its own pH, then the system points.
+std::string trailer(OutputFormat format, LogConcentrationDiagram& diagram,
+                    const std::vector<std::string>& names) {
+    const LogConcentrationRow solution = diagram.at(diagram.equilibrium().pH);
+    const std::vector<SystemPoint>& points = diagram.systemPoints();
+    std::string text;
+    switch (format) {
+    case OutputFormat::Text: {
+        text += "\nsolution (its own pH)\n";
+        TextTable values(textNames(names));
+        values.addRow(textCells(solution));
+        text += values.text("  ");
+        text += "\nsystem points (pH = pKa, log C)\n";
+        TextTable table({"acid", "pKa", "pH", "log C"});
+        for (const SystemPoint& point : points) {
+            table.addRow({std::to_string(point.acid + 1), "pKa" + std::to_string(point.pKa),
+                          fixedText(point.pH, decimals),
+                          fixedText(point.logConcentration, decimals)});
+        }
+        text += table.text("  ");
+        return text;
+    }
+    case OutputFormat::Csv:
+        text += "solution,";
+        appendCsvValues(text, solution);
+        text += ",,,\n";
+        for (const SystemPoint& point : points) {
+            text += "system,";
+            appendShortestText(text, point.pH);
+            text.append(names.size() - 1, ',');
+            text += ',' + std::to_string(point.acid + 1) + ',' + std::to_string(point.pKa) + ',';
+            appendShortestText(text, point.logConcentration);
+            text += '\n';
+        }
+        return text;
+    case OutputFormat::Json: {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const SystemPoint& point : points) {
+            list.push_back({{"acid", point.acid + 1},
+                            {"pKa", point.pKa},
+                            {"pH", point.pH},
+                            {"logC", point.logConcentration}});
+        }
+        return "\n],\"solution\":" + jsonValues(solution).dump() +
+               ",\"systemPoints\":" + list.dump() + "}\n";
+    }
+    }
+    return text;
+}
+
+GridPlan requestedGrid(const LogcArguments& arguments) {
+    if (!arguments.range.empty()) {
+        double ini = numberArgument("--range", arguments.range[0]);
+        double fin = numberArgument("--range", arguments.range[1]);
+        const double step = numberArgument("--range", arguments.range[2]);
+        if (ini > fin) {
+            std::swap(ini, fin);
+        }
+        return planGrid(ini, fin, step);
+    }
+    if (arguments.ph) {
+        const double pH = numberArgument("--ph", *arguments.ph);
+        return planGrid(pH, pH, 0.1);
+    }
+    return planGrid(defaultLogcMin, defaultLogcMax, defaultLogcStep);
+}
+
+} // namespace
+
+CLI::App* addLogcCommand(CLI::App& calculator, LogcArguments& arguments) {
+    CLI::App* command = calculator.add_subcommand(
+        "logc", "The logarithmic concentration diagram of a solution over a pH grid");
+    command->footer(
+        "\nColumns are log10 of mol/L: [H+], [OH-] and every species of every acid (acidI:H2A-"
+        " is acid I with 2 protons and charge -1). Then the solution at its own pH and the "
+        "system points (pH = pKa, log C). The grid is 0 to 14 by 0.1 unless --ph or --range "
+        "is given.\n"
+        "Example: corvane-calc logc --acid acetic@0.1 --range 0 14 0.5");
+    addSolutionOptions(*command, arguments.solution, true);
+    addPhOptions(*command, arguments.ph, arguments.range);
+    addFormatOption(*command, arguments.format);
+    return command;
+}
+
+void runLogc(const LogcArguments& arguments, std::ostream& out) {
+    const Solution solution = solutionArgument(arguments.solution);
+    const GridPlan grid = requestedGrid(arguments);
+    const OutputFormat format = formatNamed(arguments.format);
+    if (grid.count == 0) {
+        throw emptyResultsFailure();
+    }
+    LogConcentrationDiagram diagram(solution);
+    const std::vector<std::string> names = columnNames(diagram);
+
+    CheckedOutput output(out);
+    output.write(header(format, names));
+    std::string text;
+    for (std::size_t first = 0; first < grid.count; first += rowsPerChunk) {
+        const std::size_t end = std::min(grid.count, first + rowsPerChunk);
+        text.clear();
+        for (std::size_t k = first; k < end; ++k) {
+            appendRow(text, format, k, diagram.at(grid.point(k)));
+        }
+        output.write(text);
+    }
+    output.write(trailer(format, diagram, names));
+    output.flush();
+}
+
+} // namespace corvane::cli

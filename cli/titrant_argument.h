@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The titrant of `titrate` as the command line gives it: one or more --titrant words that
+// together make one solution. Each word is
+//
+//   base@C             strong base (NaOH), mol/L
+//   acid@C             strong acid (HCl), mol/L
+//   PKAS@C[:CHARGE[:BASE]]  a substance exactly as --acid takes it (acid_argument.h), with
+//                      its counter-ions (library names too)
+//
+// so `base@0.1` is 0.1 M NaOH as before, `ammonia@0.1` and `9.25@0.1:+1:1` are ammonia,
+// `ammonium@0.1` is ammonium chloride, and `carbonic@0.05 base@0.1` is 0.05 M sodium
+// carbonate.
+
+#include "solution.h"
+
+#include <span>
+#include <string>
+
+namespace corvane::cli {
+
+// Fails with a UsageError naming --titrant for a word of another form or an unreadable
+// number; the values themselves are checked by the chemistry.
+Solution titrantArgument(std::span<const std::string> words);
+
+} // namespace corvane::cli

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A distribution window's "Log concentration" view: the acid dissolved at a total
+// concentration C the person types, each species drawn as log10(fraction x C) in mol/L, with
+// the lines of water's own ions, log [H+] = -pH and log [OH-] = pH - 14, beside them. Where a
+// species' line meets one of water's, a proton condition holds: the logarithmic diagram the
+// textbooks read a solution's pH from. A concentration too small for a double has no point.
+//
+// The view owns its toggle, the C field and water's two lines (series of the chart while
+// the view is shown); the window keeps its species curves and draws them again, in the
+// points this view gives, whenever it says it changed.
+
+#include "curve_table.h"
+#include "fraction_scale.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <span>
+
+class QAction;
+class QChart;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QToolBar;
+class QValueAxis;
+
+namespace corvane {
+
+// The C a fresh view shows, mol/L.
+inline constexpr double defaultTotalConcentration = 0.1;
+
+// The points of one species: (pH, log10(fraction x C)), leaving out every product that is not
+// a positive normal double (zero, underflowed, NaN). Neither -inf nor NaN reaches a chart.
+QList<QPointF> logConcentrationPoints(std::span<const double> pHs,
+                                      std::span<const double> fractions, double concentration);
+
+// From log [OH-] = -pKw (pH 0) up to half a decade above log C, at least to 0.5.
+ValueRange logConcentrationRange(double concentration);
+
+class LogConcentrationView : public QObject {
+    Q_OBJECT
+
+public:
+    // `pHs` are the pH values water's lines are drawn at, those of the species curves. The
+    // chart and its axes must outlive this object.
+    LogConcentrationView(QChart& chart, QValueAxis& pHAxis, QValueAxis& valueAxis,
+                         std::span<const double> pHs, QObject* parent);
+
+    // The toggle, then the C label and field.
+    void addTo(QToolBar& toolbar);
+
+    bool isShown() const { return shown_; }
+    // The C of the view shown (or last shown), mol/L.
+    double concentration() const { return concentration_; }
+    QList<QPointF> points(const CurveData& curve) const;
+    ValueRange defaultRange() const { return logConcentrationRange(concentration_); }
+
+    QAction& action() { return *action_; }
+    QLineEdit& concentrationField() { return *field_; }
+    QLineSeries* hydrogenLine() const { return hydrogen_; }
+    QLineSeries* hydroxideLine() const { return hydroxide_; }
+
+    // Showing reads the C field first; hiding takes water's lines away. Fails with Value (or
+    // Conversion, for a text that is no number), changing nothing, when the field holds no
+    // positive finite concentration.
+    void setShown(bool shown);
+    // Takes the C typed in the field (for the view shown now or later); fails as setShown
+    // does.
+    void applyConcentration();
+
+signals:
+    // Shown, hidden or another C: the species curves need their points again.
+    void changed();
+
+private:
+    double typedConcentration() const;
+    QLineSeries* addWaterLine(const QString& name, double offset, double slope);
+    void removeWaterLines();
+
+    QChart& chart_;
+    QValueAxis& pHAxis_;
+    QValueAxis& valueAxis_;
+    std::vector<double> pHs_;
+    bool shown_ = false;
+    double concentration_ = defaultTotalConcentration;
+    // Owned through Qt's parent chain (the toolbar) and by the chart while shown.
+    QAction* action_ = nullptr;
+    QLabel* label_ = nullptr;
+    QLineEdit* field_ = nullptr;
+    QLineSeries* hydrogen_ = nullptr;
+    QLineSeries* hydroxide_ = nullptr;
+};
+
+} // namespace corvane
