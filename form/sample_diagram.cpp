@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sample_diagram.h"
 
-#include "species_name.h"
+#include "titration_results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,8 @@ std::vector<double> diagramPhs() {
 
 std::string label(const DiagramSpecies& species, std::size_t acids,
                   std::span<const std::string> acidNames) {
-    const std::string name = speciesName(species.protons, species.charge);
+    // Named as the window's species table and CSV name them, so a line and its row match.
+    const std::string name = speciesFormula(species.protons);
     if (acids <= 1) {
         return name;
     }

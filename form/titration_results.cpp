@@ -86,12 +86,18 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     return results;
 }
 
-std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons) {
-    std::string name = componentName(sample, component) + " ";
+std::string speciesFormula(std::size_t protons) {
     if (protons == 0) {
-        return name + "A";
+        return "A";
     }
-    return name + "H" + std::to_string(protons) + "A";
+    std::string formula = "H";
+    formula += std::to_string(protons);
+    formula += 'A';
+    return formula;
+}
+
+std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons) {
+    return componentName(sample, component) + " " + speciesFormula(protons);
 }
 
 std::string curveCsv(const TitrationResults& results) {

@@ -38,8 +38,12 @@ inline constexpr double bufferPhStep = 0.02;
 // sample's buffer capacity and its log concentration diagram. Fails as the chemistry does.
 TitrationResults computeTitration(const TitrationRequest& request);
 
+// The generic formula of a species holding `protons` protons: "A", "H1A", "H2A", ... as the
+// plot window names the curves; its charge stands apart, in the tables' charge column.
+std::string speciesFormula(std::size_t protons);
+
 // How the table, the CSV and the charts name a component's species holding `protons`
-// protons: the component's name (componentName), a space and "A", "H1A", "H2A", ...
+// protons: the component's name (componentName), a space and its speciesFormula.
 std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons);
 
 // The curve as CSV: a header "V (mL),pH,dpH/dV" and one column per species of every

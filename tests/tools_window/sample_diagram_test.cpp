@@ -24,8 +24,8 @@ TEST(SampleDiagram, OfAceticAcid) {
     const std::vector<std::string> names{"acetic"};
     const SampleDiagram diagram = sampleDiagram(solutionOf({{{4.76}, 0, 0.1}}), names);
     ASSERT_EQ(diagram.species.size(), 2u);
-    EXPECT_EQ(diagram.species[0].label, "A-");
-    EXPECT_EQ(diagram.species[1].label, "HA");
+    EXPECT_EQ(diagram.species[0].label, "A");
+    EXPECT_EQ(diagram.species[1].label, "H1A");
     EXPECT_EQ(diagram.hydrogen.label, "H⁺");
     EXPECT_EQ(diagram.hydroxide.label, "OH⁻");
     for (const DiagramLine* line :
@@ -59,7 +59,7 @@ TEST(SampleDiagram, NamesTheAcidsOfAMixture) {
         labels.push_back(line.label);
     }
     EXPECT_EQ(labels,
-              (std::vector<std::string>{"acetic A-", "acetic HA", "acid 2 A", "acid 2 HA+"}));
+              (std::vector<std::string>{"acetic A", "acetic H1A", "acid 2 A", "acid 2 H1A"}));
     EXPECT_NEAR(diagram.highestLogConcentration, std::log10(0.5), 1e-15);
 }
 

@@ -116,10 +116,10 @@ TEST_F(TitrantSolution, SampleLogConcentrationChartBesideTheBufferCapacity) {
     EXPECT_EQ(chart.phMarker().at(0).x(), window.results()->sample.pH);
     EXPECT_EQ(chart.systemPoints().count(), 3);
     EXPECT_EQ(chart.systemPoints().at(1), QPointF(7.2, -1));
-    EXPECT_EQ(chart.chart().title(), "Log concentration diagram of the sample");
+    EXPECT_EQ(chart.chart().title(), "Sample's log concentrations");
 
     type(window.field(TitrationInput::SampleVolume), QStringLiteral("20"));
-    EXPECT_EQ(chart.chart().title(), "Log concentration diagram of the sample (out of date)");
+    EXPECT_EQ(chart.chart().title(), "Sample's log concentrations (out of date)");
 }
 
 } // namespace

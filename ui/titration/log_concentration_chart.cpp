@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -36,8 +37,10 @@ LogConcentrationChart::LogConcentrationChart(QWidget* parent)
                   .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'f', 2));
           },
           QStringLiteral("corvane-log-concentration.png"), parent) {
-    chart().setTitle(QStringLiteral("Log concentration diagram of the sample"));
+    chart().setTitle(QStringLiteral("Sample's log concentrations"));
     chart().setDropShadowEnabled(false);
+    // Beside the plot, where a column of short species names fits; under it, a row of them
+    // would be cut to bare colour swatches in a chart this narrow.
     chart().legend()->setAlignment(Qt::AlignRight);
 
     phAxis_ = new QValueAxis;
@@ -70,6 +73,11 @@ void LogConcentrationChart::addMarks() {
     systemPoints_->setMarkerSize(8);
     systemPoints_->setColor(Qt::white);
     systemPoints_->setBorderColor(waterColour);
+    // The circles at (pKa, log C) read as the diagram's system points without a legend entry,
+    // which would take the room the species' names need.
+    for (QLegendMarker* marker : chart().legend()->markers(systemPoints_)) {
+        marker->setVisible(false);
+    }
 }
 
 QLineSeries* LogConcentrationChart::addLine(const DiagramLine& line, const QPen& pen) {

@@ -21,6 +21,7 @@ TitrationCharts::TitrationCharts(QWidget* parent) : QSplitter(Qt::Vertical, pare
     // The diagram's legend names every species beside its plot.
     sampleCharts->setStretchFactor(0, 2);
     sampleCharts->setStretchFactor(1, 3);
+    sampleCharts->setSizes({330, 470});
     addWidget(phChart_);
     addWidget(sampleCharts);
     setStretchFactor(0, 3);
@@ -47,7 +48,7 @@ void TitrationCharts::setTitles(bool outOfDate) {
     const QString note = outOfDate ? QStringLiteral(" (out of date)") : QString();
     phChart_->chart().setTitle(QStringLiteral("Titration curve") + note);
     bufferChart_->chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)") + note);
-    logChart_->chart().setTitle(QStringLiteral("Log concentration diagram of the sample") + note);
+    logChart_->chart().setTitle(QStringLiteral("Sample's log concentrations") + note);
 }
 
 } // namespace corvane

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -111,11 +112,12 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     // The residuals under the curve they belong to.
     charts_->insertWidget(1, &fit_->residualsChart());
     charts_->setStretchFactor(1, 1);
+    fit_->residualsChart().hide();
     setAcceptDrops(true);
 
     auto* left = new QSplitter(Qt::Vertical, this);
     left->addWidget(buildInputs());
-    left->addWidget(results_panel_);
+    left->addWidget(buildLowerTabs());
     left->setChildrenCollapsible(false);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -130,7 +132,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     split->setStretchFactor(1, 1);
     left->setStretchFactor(0, 0);
     left->setStretchFactor(1, 1);
-    split->setSizes({640, 640});
+    split->setSizes({640, 800});
     left->setSizes({600, 220});
 
     status_ = new QLabel(this);
@@ -143,7 +145,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     titrant_->onChanged([this] { inputsChanged(); });
     titrantSolution_->onChanged([this] { inputsChanged(); });
     titrant_->onEnter([this] { calculate(); });
-    resize(1280, 860);
+    resize(1440, 900);
 }
 
 TitrationWindow::~TitrationWindow() = default;
@@ -165,8 +167,6 @@ QWidget* TitrationWindow::buildInputs() {
     layout->addWidget(titrantBox);
     layout->addWidget(notes_);
     layout->addWidget(buildActions());
-    layout->addWidget(measured_);
-    layout->addWidget(fit_);
 
     // Every input reachable however small the window gets.
     auto* scroll = new QScrollArea(this);
@@ -174,6 +174,25 @@ QWidget* TitrationWindow::buildInputs() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     return scroll;
+}
+
+QWidget* TitrationWindow::buildLowerTabs() {
+    // The results and the measured data share the room under the inputs: either is read at a
+    // time, and stacked they would squeeze the sample's component list out of sight.
+    lowerTabs_ = new QTabWidget(this);
+    lowerTabs_->addTab(results_panel_, QStringLiteral("Results"));
+    auto* measuredPage = new QWidget(lowerTabs_);
+    auto* layout = new QVBoxLayout(measuredPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(measured_);
+    layout->addWidget(fit_);
+    layout->addStretch(1);
+    auto* scroll = new QScrollArea(lowerTabs_);
+    scroll->setWidget(measuredPage);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    lowerTabs_->addTab(scroll, QStringLiteral("Measured data and fit"));
+    return lowerTabs_;
 }
 
 QWidget* TitrationWindow::buildActions() {
@@ -326,6 +345,12 @@ void TitrationWindow::measuredChanged() {
         }
     }
     phChart().showMeasured(points);
+    // Residuals mean something only beside measured points; without them the chart's room
+    // goes to the curve.
+    fit_->residualsChart().setVisible(measured_->data().has_value());
+    if (measured_->data()) {
+        lowerTabs_->setCurrentIndex(1);
+    }
     fit_->refreshParameters();
     status_->setText(measured_->summary());
 }

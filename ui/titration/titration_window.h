@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 class QDragEnterEvent;
 class QDropEvent;
@@ -119,6 +120,7 @@ private:
 
     QWidget* buildInputs();
     QWidget* buildActions();
+    QWidget* buildLowerTabs();
     void inputsChanged();
     void showFailure(const Failure& failure);
     void showResults(const TitrationResults& results);
@@ -143,6 +145,7 @@ private:
     QLabel* status_ = nullptr;
     MeasuredDataPanel* measured_ = nullptr;
     FitPanel* fit_ = nullptr;
+    QTabWidget* lowerTabs_ = nullptr; // results | measured data and fit
 };
 
 } // namespace corvane
