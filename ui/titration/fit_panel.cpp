@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fit_panel.h"
 
+#include "axis_view.h"
 #include "chart_panel.h"
 #include "checked_save.h"
 #include "dialogs.h"
@@ -144,6 +145,8 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     chart->addSeries(residualSeries_);
     residualSeries_->attachAxis(volumeAxis_);
     residualSeries_->attachAxis(residualAxis_);
+    keepTicksRound(*volumeAxis_);
+    keepTicksRound(*residualAxis_);
     residuals_ = new ChartPanel(
         chart, [] {},
         [](QPointF value) {

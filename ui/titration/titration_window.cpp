@@ -113,6 +113,8 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     charts_->insertWidget(1, &fit_->residualsChart());
     charts_->setStretchFactor(1, 1);
     fit_->residualsChart().hide();
+    // Lower than this Qt Charts elides every axis label of the residuals to "...".
+    fit_->residualsChart().setMinimumHeight(230);
     setAcceptDrops(true);
 
     auto* left = new QSplitter(Qt::Vertical, this);
