@@ -110,6 +110,25 @@ bool tooCostly(const std::vector<std::string>& args) {
     return false;
 }
 
+// A success may warn (a pKa list out of the usual order, Davies beyond its range) or note
+// something on the standard error stream, each on a line of its own; anything else there
+// would be a failure reported as a success.
+bool onlyWarnings(std::string_view report) {
+    while (!report.empty()) {
+        const auto end = report.find('\n');
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view line = report.substr(0, end);
+        if (!line.starts_with("corvane-calc: warning: ") &&
+            !line.starts_with("corvane-calc: note: ")) {
+            return false;
+        }
+        report.remove_prefix(end + 1);
+    }
+    return true;
+}
+
 [[noreturn]] void fault(const std::string& what, const std::string& err) {
     std::fprintf(stderr, "calculator: %s\nits report: %s\n", what.c_str(), err.c_str());
     std::abort();
@@ -135,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (outBuffer.refused()) {
             fault("succeeded though its output was cut off", report);
         }
-        if (!report.empty()) {
-            fault("succeeded with a report", report);
+        if (!onlyWarnings(report)) {
+            fault("succeeded with a report other than warnings and notes", report);
         }
         break;
     case corvane::cli::exitFailure:
