@@ -58,7 +58,9 @@ TitrationResults computeTitration(const TitrationRequest& request) {
             // ideal model at the curve's pH would be wrong under Davies. A titrant's acids
             // follow the sample's in the flask, absent before the first drop; the table lists
             // the sample's.
-            Equilibrium flask = equilibrate(mixtureAt(setup, point.volume), AbsentAcids::Allowed);
+            // Started from the point's own pH and ionic strength, the passes settle at once.
+            Equilibrium flask = equilibrateNear(mixtureAt(setup, point.volume), point.pH,
+                                                point.ionicStrength, AbsentAcids::Allowed);
             CurveRow row{point, {}};
             row.fractions.reserve(setup.sample.acids.size());
             for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {

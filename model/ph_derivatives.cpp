@@ -164,7 +164,13 @@ void TitrationDerivatives::solve(double volume) {
         }
         return;
     }
-    Equilibrium equilibrium = equilibrate(flask_, AbsentAcids::Allowed);
+    // Each volume starts from the last one's pH and ionic strength, as the ideal path starts
+    // from its pH: a curve or a root finder asks for volumes close together.
+    Equilibrium equilibrium =
+        daviesSolved_
+            ? equilibrateNear(flask_, state_.pH, state_.ionicStrength, AbsentAcids::Allowed)
+            : equilibrate(flask_, AbsentAcids::Allowed);
+    daviesSolved_ = true;
     state_.pH = equilibrium.pH;
     state_.hydrogen = equilibrium.hydrogen;
     state_.hydroxide = equilibrium.hydroxide;

@@ -73,6 +73,7 @@ private:
     ChargeBalance balance_;   // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
+    bool daviesSolved_ = false; // state_ holds a Davies equilibrium to start the next from
 };
 
 // One-off forms of the above.

@@ -174,6 +174,19 @@ Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {
     return equilibrateDavies(solution, ideal);
 }
 
+Equilibrium equilibrateNear(const Solution& solution, double pH, double ionicStrength,
+                            AbsentAcids absent) {
+    if (solution.activity == ActivityModel::Ideal || !std::isfinite(pH) ||
+        !std::isfinite(ionicStrength) || ionicStrength < 0) {
+        return equilibrate(solution, absent);
+    }
+    checkSolution(solution, absent);
+    Equilibrium start;
+    start.pH = pH;
+    start.ionicStrength = ionicStrength;
+    return equilibrateDavies(solution, start);
+}
+
 double chargeBalance(const Solution& solution, double pH) {
     checkSolution(solution);
     return ChargeBalance(solution).sides(pH).difference();

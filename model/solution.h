@@ -89,6 +89,14 @@ struct Equilibrium {
 // the charges, or when the activities do not settle).
 Equilibrium equilibrate(const Solution& solution, AbsentAcids absent = AbsentAcids::Refused);
 
+// The same equilibrium under Davies activities, its passes started from a pH and an ionic
+// strength near the answer (the last volume of a titration) instead of from the ideal
+// solution: along a curve that saves the ideal solve and most passes. It settles to the
+// same tolerance as equilibrate. Ideal solutions, and a start that is not a finite pH and
+// a non-negative finite strength, take equilibrate's own way.
+Equilibrium equilibrateNear(const Solution& solution, double pH, double ionicStrength,
+                            AbsentAcids absent = AbsentAcids::Refused);
+
 // Positive charge minus negative charge, mol/L, at `pH` with ideal activities: the function
 // whose root equilibrate finds when activities are ideal. Checks the solution first.
 double chargeBalance(const Solution& solution, double pH);
