@@ -10,7 +10,7 @@
 #include "ph_grid.h"
 #include "ph_options.h"
 #include "results_block.h"
-#include "species_name.h"
+#include "charged_formula.h"
 #include "text_table.h"
 
 #include <CLI/CLI.hpp>

@@ -2,7 +2,7 @@
 // The logarithmic concentration diagram against hand calculations.
 #include "failure.h"
 #include "log_concentration.h"
-#include "species_name.h"
+#include "charged_formula.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

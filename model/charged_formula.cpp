@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "species_name.h"
+#include "charged_formula.h"
 
 #include <cstdlib>
 
