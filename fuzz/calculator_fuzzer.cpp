@@ -8,6 +8,7 @@
 
 #include "calculator.h"
 #include "capped_stream.h"
+#include "command_words.h"
 #include "failure.h"
 #include "number_parsing.h"
 
@@ -33,19 +34,6 @@ constexpr unsigned largestThreadsTried = 4;
 // A titration solves the balance at every volume before it writes anything, so the output
 // limit does not bound it; a few hundred volumes show every shape a curve takes.
 constexpr double mostVolumesTried = 600;
-
-std::vector<std::string> argumentsFrom(std::string_view input) {
-    std::vector<std::string> args;
-    while (!input.empty()) {
-        const std::size_t end = input.find('\n');
-        args.emplace_back(input.substr(0, end));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        input.remove_prefix(end + 1);
-    }
-    return args;
-}
 
 // Every value given to `option`, as the next word or after '='.
 std::vector<std::string_view> valuesOf(const std::vector<std::string>& args,
@@ -138,7 +126,7 @@ bool onlyWarnings(std::string_view report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> args =
-        argumentsFrom(std::string_view(reinterpret_cast<const char*>(data), size));
+        corvane::fuzzing::wordsOf(std::string_view(reinterpret_cast<const char*>(data), size));
     if (tooCostly(args)) {
         return -1;
     }

@@ -11,6 +11,7 @@
 
 #include "calculator.h"
 #include "capped_stream.h"
+#include "command_words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,19 +29,6 @@ namespace {
 
 constexpr std::size_t outputLimit = 256 * 1024;
 constexpr long mostEvaluationsTried = 200;
-
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 bool tooCostly(const std::vector<std::string>& words) {
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -94,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (divider == std::string_view::npos) {
         return -1;
     }
-    std::vector<std::string> words = linesOf(input.substr(divider + 6));
+    std::vector<std::string> words = corvane::fuzzing::wordsOf(input.substr(divider + 6));
     if (words.empty() || (words.front() != "fit" && words.front() != "endpoints") ||
         tooCostly(words)) {
         return -1;
