@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data_fields.h"
+#include "analysis/data_fields.h"
 
 #include <algorithm>
 #include <charconv>

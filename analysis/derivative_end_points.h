@@ -9,7 +9,7 @@
 // evenly spaced points the parabola's vertex and the linear zero crossing are the same
 // volume; they differ where the spacing does.
 
-#include "measured_data.h"
+#include "analysis/measured_data.h"
 
 #include <span>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit_model.h"
+#include "analysis/fit_model.h"
 
-#include "ph_derivatives.h"
-#include "solution_parameter.h"
+#include "model/ph_derivatives.h"
+#include "model/solution_parameter.h"
 
 namespace corvane::analysis {
 

@@ -5,7 +5,7 @@
 // the model pH with respect to every free parameter, all from the solution chemistry's
 // implicit differentiation of the charge balance (ph_derivatives.h).
 
-#include "fit_problem.h"
+#include "analysis/fit_problem.h"
 
 #include <span>
 #include <vector>

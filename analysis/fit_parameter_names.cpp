@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit_parameter_names.h"
+#include "analysis/fit_parameter_names.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <cctype>
 #include <charconv>

@@ -12,7 +12,7 @@
 // titration N only; without it, it is freed in every titration (each its own value). The
 // reports always print #N there. Letter case does not matter.
 
-#include "fit_problem.h"
+#include "analysis/fit_problem.h"
 
 #include <string>
 #include <string_view>

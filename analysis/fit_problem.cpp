@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit_problem.h"
+#include "analysis/fit_problem.h"
 
-#include "failure.h"
-#include "fit_parameter_names.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "analysis/fit_parameter_names.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <cmath>

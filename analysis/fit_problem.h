@@ -10,8 +10,8 @@
 // the starting ones of all. Concentrations, the sample's strong base and acid, the titrant
 // and the offset belong to each titration.
 
-#include "measured_data.h"
-#include "titration.h"
+#include "analysis/measured_data.h"
+#include "model/titration.h"
 
 #include <cstddef>
 #include <string>

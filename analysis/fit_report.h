@@ -3,8 +3,8 @@
 // A fit's results as text for people and its points as CSV, the same from the calculator
 // and from the window. Numbers are written without the process locale.
 
-#include "fit_problem.h"
-#include "titration_fit.h"
+#include "analysis/fit_problem.h"
+#include "analysis/titration_fit.h"
 
 #include <string>
 

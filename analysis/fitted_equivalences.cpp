@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fitted_equivalences.h"
+#include "analysis/fitted_equivalences.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "gran.h"
+#include "analysis/gran.h"
 
-#include "derivative_end_points.h"
-#include "failure.h"
-#include "number_text.h"
+#include "analysis/derivative_end_points.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <cmath>
 #include <limits>

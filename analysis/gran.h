@@ -14,8 +14,8 @@
 // s the residual standard deviation of the line, b its slope, Sxx the sum of squared
 // deviations of the volumes.
 
-#include "measured_data.h"
-#include "titration.h"
+#include "analysis/measured_data.h"
+#include "model/titration.h"
 
 #include <optional>
 #include <span>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "measured_data.h"
+#include "analysis/measured_data.h"
 
-#include "data_fields.h"
-#include "failure.h"
-#include "number_text.h"
+#include "analysis/data_fields.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <cctype>

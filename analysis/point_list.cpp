@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "point_list.h"
+#include "analysis/point_list.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <charconv>
 #include <optional>

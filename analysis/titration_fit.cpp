@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration_fit.h"
+#include "analysis/titration_fit.h"
 
-#include "failure.h"
-#include "fit_model.h"
-#include "fit_parameter_names.h"
-#include "fit_report.h"
-#include "fitted_equivalences.h"
-#include "number_text.h"
-#include "ph_derivatives.h"
+#include "model/failure.h"
+#include "analysis/fit_model.h"
+#include "analysis/fit_parameter_names.h"
+#include "analysis/fit_report.h"
+#include "analysis/fitted_equivalences.h"
+#include "model/number_text.h"
+#include "model/ph_derivatives.h"
 
 #include <Eigen/Dense>
 #include <algorithm>

@@ -24,8 +24,8 @@
 //     offsets) or the value itself (concentrations); or a pair confounded: the scaled normal
 //     matrix is near-singular (condition beyond maxCondition) along two parameters at once.
 
-#include "fit_problem.h"
-#include "titration.h"
+#include "analysis/fit_problem.h"
+#include "model/titration.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // peak_rss_MB is the process's peak resident memory so far (getrusage), which bounds what
 // streaming held.
 
-#include "fractions_stream.h"
+#include "cli/fractions_stream.h"
 
 #include <benchmark/benchmark.h>
 #include <ostream>

@@ -5,10 +5,10 @@
 // two acids (target: 2 ms), and a logarithmic concentration diagram of 1,401 points
 // (target: 5 ms).
 
-#include "buffer_capacity.h"
-#include "log_concentration.h"
-#include "solution.h"
-#include "titration.h"
+#include "model/buffer_capacity.h"
+#include "model/log_concentration.h"
+#include "model/solution.h"
+#include "model/titration.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

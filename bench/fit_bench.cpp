@@ -3,9 +3,9 @@
 // parameters, a global fit of 3 titrations x 100 points with 6 free parameters, and reading
 // a 100,000-point file from disk.
 
-#include "measured_data.h"
-#include "titration.h"
-#include "titration_fit.h"
+#include "analysis/measured_data.h"
+#include "model/titration.h"
+#include "analysis/titration_fit.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -3,9 +3,9 @@
 // model's curves, the window with its chart, toolbar and status line, the legend's place,
 // and the first layout and paint. Closing the window is left out of the figure.
 
-#include "legend_placement.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "plot/legend_placement.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Model plus text for a whole-scale table: six pKa values, pH 0 to 14 by 0.0001.
 
-#include "compute_request.h"
-#include "molar_fraction.h"
-#include "results_block.h"
+#include "form/compute_request.h"
+#include "model/molar_fraction.h"
+#include "model/results_block.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -5,12 +5,12 @@
 // point of the curve, finds the equivalence points, fills the tables and both charts, and then lets
 // the window lay out and paint what changed.
 
-#include "acid_library.h"
+#include "data/acid_library.h"
 #include "bench_window.h"
-#include "grafica_app.h"
-#include "sample_panel.h"
-#include "titration_window.h"
-#include "tool_windows.h"
+#include "ui/grafica_app.h"
+#include "ui/titration/sample_panel.h"
+#include "ui/titration/titration_window.h"
+#include "ui/tool_windows.h"
 
 #include <QApplication>
 #include <QComboBox>

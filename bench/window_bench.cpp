@@ -3,7 +3,7 @@
 // table a user is likely to ask for: six pKa values, pH 0 to 14 by 0.0001 (140,001 rows).
 
 #include "bench_window.h"
-#include "grafica_app.h"
+#include "ui/grafica_app.h"
 
 #include <QApplication>
 #include <QComboBox>

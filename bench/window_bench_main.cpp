@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_window.h"
-#include "grafica_app.h"
+#include "ui/grafica_app.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

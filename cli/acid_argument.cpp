@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_argument.h"
+#include "cli/acid_argument.h"
 
-#include "acid_library.h"
-#include "argument_values.h"
-#include "usage_error.h"
+#include "data/acid_library.h"
+#include "cli/argument_values.h"
+#include "cli/usage_error.h"
 
 #include <charconv>
 #include <optional>

@@ -12,7 +12,7 @@
 //   acetic@0.1          an acid of the library by name, which carries its own charge
 //   ammonia@0.1         a substance of the library by name (ammonium with 1 equivalent)
 
-#include "sample.h"
+#include "form/sample.h"
 
 #include <string_view>
 #include <vector>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "argument_values.h"
+#include "cli/argument_values.h"
 
-#include "failure.h"
-#include "number_parsing.h"
-#include "usage_error.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
+#include "cli/usage_error.h"
 
 #include <charconv>
 #include <string>

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buffer_command.h"
+#include "cli/buffer_command.h"
 
-#include "argument_values.h"
-#include "buffer_capacity.h"
-#include "checked_output.h"
-#include "distinct_decimals.h"
-#include "format_option.h"
-#include "number_text.h"
-#include "output_format.h"
-#include "ph_grid.h"
-#include "ph_options.h"
-#include "results_block.h"
-#include "text_table.h"
-#include "usage_error.h"
-#include "warnings.h"
+#include "cli/argument_values.h"
+#include "model/buffer_capacity.h"
+#include "cli/checked_output.h"
+#include "cli/distinct_decimals.h"
+#include "cli/format_option.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
+#include "model/ph_grid.h"
+#include "cli/ph_options.h"
+#include "model/results_block.h"
+#include "cli/text_table.h"
+#include "cli/usage_error.h"
+#include "cli/warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // `corvane-calc buffer`: the buffer capacity of a solution and the mean number of protons
 // bound to each of its acids, over a pH grid. Rows are written as they are computed.
 
-#include "solution_options.h"
+#include "cli/solution_options.h"
 
 #include <iosfwd>
 #include <optional>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calculator.h"
+#include "cli/calculator.h"
 
-#include "acids_command.h"
-#include "buffer_command.h"
-#include "endpoints_command.h"
-#include "failure.h"
-#include "fit_command.h"
-#include "fractions_command.h"
-#include "help_formatter.h"
-#include "logc_command.h"
-#include "ph_command.h"
-#include "titrate_command.h"
-#include "usage_error.h"
+#include "cli/acids_command.h"
+#include "cli/buffer_command.h"
+#include "cli/endpoints_command.h"
+#include "model/failure.h"
+#include "cli/fit_command.h"
+#include "cli/fractions_command.h"
+#include "cli/help_formatter.h"
+#include "cli/logc_command.h"
+#include "cli/ph_command.h"
+#include "cli/titrate_command.h"
+#include "cli/usage_error.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "checked_output.h"
+#include "cli/checked_output.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distinct_decimals.h"
+#include "cli/distinct_decimals.h"
 
-#include "number_text.h"
-#include "text_table.h"
+#include "model/number_text.h"
+#include "cli/text_table.h"
 
 #include <algorithm>
 #include <cmath>

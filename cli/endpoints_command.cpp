@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "endpoints_command.h"
+#include "cli/endpoints_command.h"
 
-#include "argument_values.h"
-#include "checked_output.h"
-#include "derivative_end_points.h"
-#include "failure.h"
-#include "fit_report.h"
-#include "format_option.h"
-#include "gran.h"
-#include "number_text.h"
-#include "output_format.h"
+#include "cli/argument_values.h"
+#include "cli/checked_output.h"
+#include "analysis/derivative_end_points.h"
+#include "model/failure.h"
+#include "analysis/fit_report.h"
+#include "cli/format_option.h"
+#include "analysis/gran.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

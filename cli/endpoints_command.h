@@ -3,7 +3,7 @@
 // `corvane-calc endpoints`: the end point of a measured titration from its points alone, by
 // the first and second derivatives and by Gran's method on either side.
 
-#include "measured_options.h"
+#include "cli/measured_options.h"
 
 #include <iosfwd>
 #include <optional>

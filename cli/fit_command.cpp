@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit_command.h"
+#include "cli/fit_command.h"
 
-#include "acid_argument.h"
-#include "argument_values.h"
-#include "checked_output.h"
-#include "failure.h"
-#include "fit_parameter_names.h"
-#include "fit_report.h"
-#include "format_option.h"
-#include "number_text.h"
-#include "output_format.h"
-#include "point_list.h"
-#include "titration_fit.h"
-#include "usage_error.h"
+#include "cli/acid_argument.h"
+#include "cli/argument_values.h"
+#include "cli/checked_output.h"
+#include "model/failure.h"
+#include "analysis/fit_parameter_names.h"
+#include "analysis/fit_report.h"
+#include "cli/format_option.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
+#include "analysis/point_list.h"
+#include "analysis/titration_fit.h"
+#include "cli/usage_error.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>

@@ -3,8 +3,8 @@
 // `corvane-calc fit`: the solution chemistry fitted to one or more measured titrations, with
 // the free parameters named on the command line, and the fit's statistics.
 
-#include "measured_options.h"
-#include "solution_options.h"
+#include "cli/measured_options.h"
+#include "cli/solution_options.h"
 
 #include <iosfwd>
 #include <string>

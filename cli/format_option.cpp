@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "format_option.h"
+#include "cli/format_option.h"
 
-#include "output_format.h"
+#include "cli/output_format.h"
 
 #include <CLI/CLI.hpp>
 #include <vector>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fractions_command.h"
+#include "cli/fractions_command.h"
 
-#include "acid_argument.h"
-#include "argument_values.h"
-#include "format_option.h"
-#include "fractions_stream.h"
-#include "ph_options.h"
-#include "usage_error.h"
-#include "warnings.h"
+#include "cli/acid_argument.h"
+#include "cli/argument_values.h"
+#include "cli/format_option.h"
+#include "cli/fractions_stream.h"
+#include "cli/ph_options.h"
+#include "cli/usage_error.h"
+#include "cli/warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

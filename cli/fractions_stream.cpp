@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fractions_stream.h"
+#include "cli/fractions_stream.h"
 
-#include "checked_output.h"
-#include "fractions_at_ph.h"
-#include "number_text.h"
-#include "ordered_chunks.h"
-#include "ph_grid.h"
-#include "results_block.h"
+#include "cli/checked_output.h"
+#include "model/fractions_at_ph.h"
+#include "model/number_text.h"
+#include "cli/ordered_chunks.h"
+#include "model/ph_grid.h"
+#include "model/results_block.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

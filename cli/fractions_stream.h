@@ -5,7 +5,7 @@
 // request. Memory stays bounded whatever the number of rows, so the window's row bound does
 // not apply.
 
-#include "output_format.h"
+#include "cli/output_format.h"
 
 #include <iosfwd>
 #include <vector>

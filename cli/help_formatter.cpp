@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "help_formatter.h"
+#include "cli/help_formatter.h"
 
 #include <sstream>
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "logc_command.h"
+#include "cli/logc_command.h"
 
-#include "argument_values.h"
-#include "checked_output.h"
-#include "format_option.h"
-#include "log_concentration.h"
-#include "number_text.h"
-#include "output_format.h"
-#include "ph_grid.h"
-#include "ph_options.h"
-#include "results_block.h"
-#include "charged_formula.h"
-#include "text_table.h"
+#include "cli/argument_values.h"
+#include "cli/checked_output.h"
+#include "cli/format_option.h"
+#include "model/log_concentration.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
+#include "model/ph_grid.h"
+#include "cli/ph_options.h"
+#include "model/results_block.h"
+#include "model/charged_formula.h"
+#include "cli/text_table.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -7,7 +7,7 @@
 // empty cell in CSV, null in JSON and "<-307.6" (below log10 of the smallest normal double)
 // in text.
 
-#include "solution_options.h"
+#include "cli/solution_options.h"
 
 #include <iosfwd>
 #include <optional>

@@ -2,7 +2,7 @@
 // corvane-calc: the calculator's words from the command line, its results on the standard
 // output and its reports on the standard error stream.
 
-#include "calculator.h"
+#include "cli/calculator.h"
 
 #include <iostream>
 #include <string>

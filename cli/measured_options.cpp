@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "measured_options.h"
+#include "cli/measured_options.h"
 
-#include "argument_values.h"
-#include "usage_error.h"
+#include "cli/argument_values.h"
+#include "cli/usage_error.h"
 
 #include <CLI/CLI.hpp>
 

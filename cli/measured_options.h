@@ -3,8 +3,8 @@
 // Options of the subcommands that read measured titrations (`endpoints`, `fit`): the
 // columns of the files, a titrant, and values given once for every file or once per file.
 
-#include "measured_data.h"
-#include "titration.h"
+#include "analysis/measured_data.h"
+#include "model/titration.h"
 
 #include <string>
 #include <string_view>

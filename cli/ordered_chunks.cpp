@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ordered_chunks.h"
+#include "cli/ordered_chunks.h"
 
 #include <algorithm>
 #include <condition_variable>

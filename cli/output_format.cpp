@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "output_format.h"
+#include "cli/output_format.h"
 
 #include <iterator>
 

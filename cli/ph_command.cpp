@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_command.h"
+#include "cli/ph_command.h"
 
-#include "checked_output.h"
-#include "format_option.h"
-#include "number_text.h"
-#include "output_format.h"
-#include "text_table.h"
-#include "warnings.h"
+#include "cli/checked_output.h"
+#include "cli/format_option.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
+#include "cli/text_table.h"
+#include "cli/warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // `corvane-calc ph`: the pH of a solution, its ionic strength, and every species'
 // concentration and fraction.
 
-#include "solution_options.h"
+#include "cli/solution_options.h"
 
 #include <iosfwd>
 #include <string>

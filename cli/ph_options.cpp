@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_options.h"
+#include "cli/ph_options.h"
 
 #include <CLI/CLI.hpp>
 

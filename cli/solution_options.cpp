@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "solution_options.h"
+#include "cli/solution_options.h"
 
-#include "acid_argument.h"
-#include "argument_values.h"
-#include "number_text.h"
+#include "cli/acid_argument.h"
+#include "cli/argument_values.h"
+#include "model/number_text.h"
 
 #include <CLI/CLI.hpp>
 #include <ostream>

@@ -3,8 +3,8 @@
 // The options that describe a solution, shared by `ph`, `titrate` and `buffer`: acid
 // components, strong base, strong acid, pKw and the activity model.
 
-#include "sample.h"
-#include "solution.h"
+#include "form/sample.h"
+#include "model/solution.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titrant_argument.h"
+#include "cli/titrant_argument.h"
 
-#include "acid_argument.h"
-#include "argument_values.h"
-#include "sample.h"
+#include "cli/acid_argument.h"
+#include "cli/argument_values.h"
+#include "form/sample.h"
 
 #include <string_view>
 

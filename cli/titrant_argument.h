@@ -12,7 +12,7 @@
 // `ammonium@0.1` is ammonium chloride, and `carbonic@0.05 base@0.1` is 0.05 M sodium
 // carbonate.
 
-#include "solution.h"
+#include "model/solution.h"
 
 #include <span>
 #include <string>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titrate_command.h"
+#include "cli/titrate_command.h"
 
-#include "argument_values.h"
-#include "checked_output.h"
-#include "davies.h"
-#include "distinct_decimals.h"
-#include "format_option.h"
-#include "number_text.h"
-#include "output_format.h"
-#include "text_table.h"
-#include "titrant_argument.h"
-#include "titration.h"
-#include "usage_error.h"
-#include "warnings.h"
+#include "cli/argument_values.h"
+#include "cli/checked_output.h"
+#include "model/davies.h"
+#include "cli/distinct_decimals.h"
+#include "cli/format_option.h"
+#include "model/number_text.h"
+#include "cli/output_format.h"
+#include "cli/text_table.h"
+#include "cli/titrant_argument.h"
+#include "model/titration.h"
+#include "cli/usage_error.h"
+#include "cli/warnings.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // `corvane-calc titrate`: a sample titrated with a strong base or acid, or any solution: pH
 // and dpH/dV along the added volume, then the equivalence and half-equivalence points.
 
-#include "solution_options.h"
+#include "cli/solution_options.h"
 
 #include <iosfwd>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "warnings.h"
+#include "cli/warnings.h"
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_library.h"
+#include "data/acid_library.h"
 
-#include "acid_table_reader.h"
-#include "embedded_acids_csv.h"
-#include "embedded_substances_csv.h"
-#include "search_folding.h"
-#include "substance_table_reader.h"
+#include "data/acid_table_reader.h"
+#include "data/embedded_acids_csv.h"
+#include "data/embedded_substances_csv.h"
+#include "data/search_folding.h"
+#include "data/substance_table_reader.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_table_reader.h"
+#include "data/acid_table_reader.h"
 
-#include "csv_line.h"
-#include "failure.h"
+#include "data/csv_line.h"
+#include "model/failure.h"
 
 #include <algorithm>
 #include <charconv>

@@ -12,7 +12,7 @@
 // constants hold, 0 to 5 (0 for thermodynamic values). Numbers are read without the locale.
 // Anything else is a Failure whose message names the file and the line.
 
-#include "acid_library.h"
+#include "data/acid_library.h"
 
 #include <string_view>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "csv_line.h"
+#include "data/csv_line.h"
 
 #include <algorithm>
 #include <charconv>

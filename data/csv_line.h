@@ -4,7 +4,7 @@
 // entry per line, fields separated by commas, a field quoted ("...", "" for a quote inside)
 // when it holds a comma. Failures name the file and the line.
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "substance_table_reader.h"
+#include "data/substance_table_reader.h"
 
-#include "csv_line.h"
+#include "data/csv_line.h"
 
 #include <cmath>
 #include <set>

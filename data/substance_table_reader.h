@@ -8,7 +8,7 @@
 // those molecules; other names separated by ';' (none is allowed, an empty one is not); a
 // source. Anything else is a Failure whose message names the file and the line.
 
-#include "acid_library.h"
+#include "data/acid_library.h"
 
 #include <span>
 #include <string_view>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_library_dialog.h"
+#include "desktop/acid_library_dialog.h"
 
-#include "handler_boundary.h"
-#include "number_text.h"
+#include "desktop/handler_boundary.h"
+#include "model/number_text.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -8,7 +8,7 @@
 // of its constants are spelt out. The dialog stays open beside its window until an entry is
 // chosen or it is closed.
 
-#include "acid_library.h"
+#include "data/acid_library.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "axis_ticks.h"
+#include "desktop/axis_ticks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "axis_view.h"
+#include "desktop/axis_view.h"
 
-#include "axis_ticks.h"
+#include "desktop/axis_ticks.h"
 
 #include <QValueAxis>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_panel.h"
+#include "desktop/chart_panel.h"
 
-#include "chart_view.h"
-#include "checked_save.h"
-#include "dialogs.h"
-#include "failure.h"
+#include "desktop/chart_view.h"
+#include "desktop/checked_save.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
 
 #include <QAction>
 #include <QChart>

@@ -4,7 +4,7 @@
 // above it and the pointer readout below it. Windows that hold one chart fill their own
 // toolbar and status line instead (ChartTools alone).
 
-#include "chart_tools.h"
+#include "desktop/chart_tools.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_tools.h"
+#include "desktop/chart_tools.h"
 
-#include "chart_view.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "figure_export.h"
+#include "desktop/chart_view.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
+#include "desktop/figure_export.h"
 
 #include <QAction>
 #include <QActionGroup>

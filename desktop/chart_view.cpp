@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_view.h"
+#include "desktop/chart_view.h"
 
-#include "axis_view.h"
+#include "desktop/axis_view.h"
 
 #include <QChart>
 #include <QMouseEvent>

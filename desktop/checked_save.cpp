@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "checked_save.h"
+#include "desktop/checked_save.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <QDir>
 #include <QIODevice>

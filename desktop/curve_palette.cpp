@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "curve_palette.h"
+#include "desktop/curve_palette.h"
 
 #include <array>
 

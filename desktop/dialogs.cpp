@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs.h"
+#include "desktop/dialogs.h"
 
 #include <QFileDialog>
 #include <utility>

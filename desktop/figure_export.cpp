@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "figure_export.h"
+#include "desktop/figure_export.h"
 
-#include "checked_save.h"
+#include "desktop/checked_save.h"
 
 #include <QBuffer>
 #include <QFileInfo>

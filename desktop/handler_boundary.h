@@ -5,7 +5,7 @@
 // connected through `guarded`: a failure is reported on the standard error stream and the
 // loop goes on. Whatever the handler changed before it failed stays changed.
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <iostream>
 #include <type_traits>

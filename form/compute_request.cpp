@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "compute_request.h"
+#include "form/compute_request.h"
 
-#include "failure.h"
-#include "form_rules.h"
-#include "molar_fraction.h"
-#include "number_parsing.h"
-#include "results_block.h"
+#include "model/failure.h"
+#include "form/form_rules.h"
+#include "model/molar_fraction.h"
+#include "form/number_parsing.h"
+#include "model/results_block.h"
 
 #include <exception>
 #include <optional>

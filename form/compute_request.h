@@ -4,7 +4,7 @@
 // inputs that the plot shares. It works on the form's texts only; the enabling rules keep
 // the user from reaching it in the wrong state.
 
-#include "form.h"
+#include "form/form.h"
 
 #include <vector>
 

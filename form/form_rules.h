@@ -3,7 +3,7 @@
 // The enabling rules that lead a user through count -> pKa values -> mode -> compute ->
 // plot. They only enable and disable controls; they never clear or check a text.
 
-#include "form.h"
+#include "form/form.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample.h"
+#include "form/sample.h"
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 namespace corvane {
 

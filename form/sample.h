@@ -14,8 +14,8 @@
 // The model's Solution has no counter-ions of its own (solution.h); sampleSolution adds them
 // as strong base (Na+) or strong acid (Cl-), so the ionic strength counts them too.
 
-#include "acid_library.h"
-#include "solution.h"
+#include "data/acid_library.h"
+#include "model/solution.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_diagram.h"
+#include "form/sample_diagram.h"
 
-#include "titration_results.h"
+#include "form/titration_results.h"
 
 #include <algorithm>
 #include <cmath>

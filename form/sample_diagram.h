@@ -4,7 +4,7 @@
 // every species of every acid, named, over the pH axis of the window's charts, with water's
 // lines, the sample's own pH and the system points. No toolkit here.
 
-#include "log_concentration.h"
+#include "model/log_concentration.h"
 
 #include <span>
 #include <string>

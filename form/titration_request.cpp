@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration_request.h"
+#include "form/titration_request.h"
 
-#include "number_parsing.h"
-#include "number_text.h"
-#include "stoichiometry.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
+#include "model/stoichiometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // read and checked. No toolkit here: the window implements TitrationForm, tests use a plain
 // one. What a row means is sample.h's convention, the calculator's too.
 
-#include "failure.h"
-#include "sample.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "form/sample.h"
+#include "model/titration.h"
 
 #include <cstddef>
 #include <optional>

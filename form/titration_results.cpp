@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration_results.h"
+#include "form/titration_results.h"
 
-#include "charge_balance.h"
-#include "davies.h"
-#include "number_text.h"
+#include "model/charge_balance.h"
+#include "model/davies.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // Everything the solution and titration window shows for one request, computed whole before
 // anything is shown: a failure anywhere leaves no partial results. No toolkit here.
 
-#include "buffer_capacity.h"
-#include "sample_diagram.h"
-#include "titration_request.h"
+#include "model/buffer_capacity.h"
+#include "form/sample_diagram.h"
+#include "form/titration_request.h"
 
 #include <string>
 #include <vector>

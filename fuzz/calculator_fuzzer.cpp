@@ -6,11 +6,11 @@
 // The output stream takes a limited amount: a request for billions of rows is stopped by the
 // first refused write, which the calculator must report as a failure and stop computing.
 
-#include "calculator.h"
+#include "cli/calculator.h"
 #include "capped_stream.h"
 #include "command_words.h"
-#include "failure.h"
-#include "number_parsing.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,13 +7,13 @@
 //   count caption, mode caption, pKa1 ... pKa6, single pH, Min, Max, Step
 // Missing lines are empty fields.
 
-#include "compute_request.h"
-#include "failure.h"
-#include "form_rules.h"
+#include "form/compute_request.h"
+#include "model/failure.h"
+#include "form/form_rules.h"
 #include "memory_form.h"
-#include "number_parsing.h"
-#include "number_text.h"
-#include "ph_grid.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
+#include "model/ph_grid.h"
 #include "results_block_shape.h"
 
 #include <algorithm>

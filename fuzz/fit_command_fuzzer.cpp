@@ -9,7 +9,7 @@
 // or ask for a great many evaluations of the model are skipped: they repeat known paths at a
 // far higher cost.
 
-#include "calculator.h"
+#include "cli/calculator.h"
 #include "capped_stream.h"
 #include "command_words.h"
 

@@ -5,8 +5,8 @@
 // a sanitizer. The first line of the input, when it starts with "@", names the columns
 // ("@VOLUME;PH"), so the named-column paths are searched too.
 
-#include "failure.h"
-#include "measured_data.h"
+#include "model/failure.h"
+#include "analysis/measured_data.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,9 +3,9 @@
 // text must agree with the C library's correctly rounded reading of the same decimal, and
 // its value must read back bit for bit from the shortest text the results use.
 
-#include "failure.h"
-#include "number_parsing.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
 
 #include <bit>
 #include <cmath>

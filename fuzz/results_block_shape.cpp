@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "results_block_shape.h"
 
-#include "failure.h"
-#include "number_parsing.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
 
 #include <cmath>
 #include <optional>

@@ -4,12 +4,12 @@
 // return a finite, consistent answer or fail with a Failure; it must never hang (the run's
 // per-input timeout catches that) nor trip a sanitizer.
 
-#include "failure.h"
-#include "log_concentration.h"
+#include "model/failure.h"
+#include "model/log_concentration.h"
 #include "fuzz_values.h"
-#include "number_text.h"
-#include "solution.h"
-#include "titration.h"
+#include "model/number_text.h"
+#include "model/solution.h"
+#include "model/titration.h"
 
 #include <cmath>
 #include <cstddef>

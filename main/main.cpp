@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Corvane's entry: the command line first, then one main window, run until the user leaves.
 
-#include "command_line.h"
-#include "grafica_app.h"
+#include "main/command_line.h"
+#include "ui/grafica_app.h"
 
 #include <QApplication>
 #include <QIcon>

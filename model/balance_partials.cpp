@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "balance_partials.h"
+#include "model/balance_partials.h"
 
 #include <numbers>
 

@@ -16,7 +16,7 @@
 //   d alpha_K / d log10 beta_m = ln10 alpha_K (delta_Km - alpha_m),
 // and pKa_j (j = 1 the most acidic) is a term of log10 beta_m for every m >= n - j + 1.
 
-#include "solution.h"
+#include "model/solution.h"
 
 #include <span>
 #include <vector>

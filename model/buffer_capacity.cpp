@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buffer_capacity.h"
+#include "model/buffer_capacity.h"
 
-#include "failure.h"
-#include "fractions_at_ph.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "model/fractions_at_ph.h"
+#include "model/number_text.h"
 
 #include <cmath>
 #include <numbers>

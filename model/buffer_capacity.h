@@ -2,7 +2,7 @@
 #pragma once
 // How well a solution resists a change of pH, and how many protons its acids hold.
 
-#include "solution.h"
+#include "model/solution.h"
 
 #include <span>
 #include <vector>

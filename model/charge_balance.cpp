@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "charge_balance.h"
+#include "model/charge_balance.h"
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 //   pKa'  = pKa + log gamma(z_K - 1) - log gamma(z_K)  for the step that takes the K-th proton,
 // and the same SpeciesFractions evaluation gives the fractions of concentrations.
 
-#include "fractions_at_ph.h"
-#include "solution.h"
+#include "model/fractions_at_ph.h"
+#include "model/solution.h"
 
 #include <vector>
 

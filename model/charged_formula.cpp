@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "charged_formula.h"
+#include "model/charged_formula.h"
 
 #include <cstdlib>
 

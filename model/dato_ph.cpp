@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dato_ph.h"
+#include "model/dato_ph.h"
 
-#include "number_text.h"
+#include "model/number_text.h"
 
 namespace corvane {
 

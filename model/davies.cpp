@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "davies.h"
+#include "model/davies.h"
 
-#include "failure.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <cmath>
 

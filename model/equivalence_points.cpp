@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The equivalence points of titration.h: stoichiometric points from the composition, and
 // inflection points from the exact second derivative.
-#include "failure.h"
-#include "number_text.h"
-#include "ph_derivatives.h"
-#include "stoichiometry.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "model/number_text.h"
+#include "model/ph_derivatives.h"
+#include "model/stoichiometry.h"
+#include "model/titration.h"
 
 #include <algorithm>
 #include <boost/math/tools/toms748_solve.hpp>

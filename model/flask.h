@@ -14,7 +14,7 @@
 // solution whose acids follow the sample's in the flask (0 in the sample's list, as the
 // sample's are 0 in the titrant's).
 
-#include "titration.h"
+#include "model/titration.h"
 
 #include <vector>
 

@@ -11,7 +11,7 @@
 // with every power taken by pow() on doubles, so each result carries the same bits as a
 // per-species evaluation that recomputes every constant.
 
-#include "failure.h"
+#include "model/failure.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "log_concentration.h"
+#include "model/log_concentration.h"
 
-#include "davies.h"
-#include "failure.h"
-#include "number_text.h"
+#include "model/davies.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <cmath>
 #include <limits>

@@ -16,8 +16,8 @@
 // -log10 a(H+), and the lines are drawn with the mixed constants at the ionic strength of the
 // solution itself (charge_balance.h), so its pH is still where its lines cross.
 
-#include "charge_balance.h"
-#include "solution.h"
+#include "model/charge_balance.h"
+#include "model/solution.h"
 
 #include <cstddef>
 #include <optional>

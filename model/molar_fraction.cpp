@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "molar_fraction.h"
+#include "model/molar_fraction.h"
 
-#include "failure.h"
-#include "fractions_at_ph.h"
-#include "ph_grid.h"
+#include "model/failure.h"
+#include "model/fractions_at_ph.h"
+#include "model/ph_grid.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // The speciation model of one request: pKa values in entry order (pKa1 first, neither
 // sorted nor validated) and a pH range, turned into one result row per grid point.
 
-#include "dato_ph.h"
+#include "model/dato_ph.h"
 
 #include <cstddef>
 #include <span>

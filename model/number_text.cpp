@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "number_text.h"
+#include "model/number_text.h"
 
 #include <array>
 #include <bit>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_derivatives.h"
+#include "model/ph_derivatives.h"
 
-#include "davies.h"
-#include "failure.h"
-#include "flask.h"
-#include "number_text.h"
-#include "ph_root.h"
+#include "model/davies.h"
+#include "model/failure.h"
+#include "model/flask.h"
+#include "model/number_text.h"
+#include "model/ph_root.h"
 
 #include <cmath>
 #include <numbers>

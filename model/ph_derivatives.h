@@ -24,11 +24,11 @@
 // curve with the activity coefficients held at the point's ionic strength (the change of I
 // across a jump moves the curvature far less than the pH's own terms do).
 
-#include "balance_partials.h"
-#include "charge_balance.h"
-#include "flask.h"
-#include "solution_parameter.h"
-#include "titration.h"
+#include "model/balance_partials.h"
+#include "model/charge_balance.h"
+#include "model/flask.h"
+#include "model/solution_parameter.h"
+#include "model/titration.h"
 
 #include <span>
 #include <vector>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_grid.h"
+#include "model/ph_grid.h"
 
-#include "failure.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <cmath>
 #include <cstdint>

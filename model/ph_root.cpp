@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_root.h"
+#include "model/ph_root.h"
 
-#include "failure.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <boost/math/tools/toms748_solve.hpp>

@@ -3,7 +3,7 @@
 // The pH at which a charge balance holds, by TOMS 748 (Boost.Math) inside a bracket found by
 // walking from a guess until the sign of the balance changes.
 
-#include "charge_balance.h"
+#include "model/charge_balance.h"
 
 namespace corvane {
 

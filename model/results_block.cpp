@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results_block.h"
+#include "model/results_block.h"
 
 namespace corvane {
 

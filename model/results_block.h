@@ -6,8 +6,8 @@
 //   pH\tf0\t\tf1\t\t\n
 //   4.76\t5.000E-01\t\t5.000E-01\t\t\n
 
-#include "dato_ph.h"
-#include "failure.h"
+#include "model/dato_ph.h"
+#include "model/failure.h"
 
 #include <cstddef>
 #include <span>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "solution.h"
+#include "model/solution.h"
 
-#include "charge_balance.h"
-#include "davies.h"
-#include "failure.h"
-#include "fractions_at_ph.h"
-#include "number_text.h"
-#include "ph_root.h"
+#include "model/charge_balance.h"
+#include "model/davies.h"
+#include "model/failure.h"
+#include "model/fractions_at_ph.h"
+#include "model/number_text.h"
+#include "model/ph_root.h"
 
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stoichiometry.h"
+#include "model/stoichiometry.h"
 
 #include <algorithm>
 #include <cmath>

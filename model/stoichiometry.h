@@ -19,7 +19,7 @@
 // proton up: ammonia (NH4+, pKa 9.25, e_t = C) takes one proton per molecule from whatever
 // the sample gives up below pH 9.25, and none above, where the denominator vanishes.
 
-#include "titration.h"
+#include "model/titration.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration.h"
+#include "model/titration.h"
 
-#include "charge_balance.h"
-#include "failure.h"
-#include "flask.h"
-#include "number_text.h"
-#include "ph_derivatives.h"
-#include "ph_grid.h"
-#include "stoichiometry.h"
+#include "model/charge_balance.h"
+#include "model/failure.h"
+#include "model/flask.h"
+#include "model/number_text.h"
+#include "model/ph_derivatives.h"
+#include "model/ph_grid.h"
+#include "model/stoichiometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // by V0 / (V0 + V) and every concentration of the titrant by V / (V0 + V) (flask.h): the
 // flask holds the sample's acids, then the titrant's.
 
-#include "solution.h"
+#include "model/solution.h"
 
 #include <cstddef>
 #include <span>

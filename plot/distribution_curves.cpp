@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distribution_curves.h"
+#include "plot/distribution_curves.h"
 
-#include "molar_fraction.h"
+#include "model/molar_fraction.h"
 
 namespace corvane {
 

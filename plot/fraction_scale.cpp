@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fraction_scale.h"
+#include "plot/fraction_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "log_concentration_view.h"
+#include "plot/log_concentration_view.h"
 
-#include "failure.h"
-#include "number_parsing.h"
-#include "number_text.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
 
 #include <QAction>
 #include <QChart>

@@ -10,8 +10,8 @@
 // the view is shown); the window keeps its species curves and draws them again, in the
 // points this view gives, whenever it says it changed.
 
-#include "curve_table.h"
-#include "fraction_scale.h"
+#include "plot/curve_table.h"
+#include "plot/fraction_scale.h"
 
 #include <QList>
 #include <QObject>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pka_lines.h"
+#include "plot/pka_lines.h"
 
 #include <QChart>
 #include <QGraphicsLineItem>

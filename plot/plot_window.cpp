@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_window.h"
+#include "plot/plot_window.h"
 
-#include "axis_view.h"
-#include "chart_tools.h"
-#include "chart_view.h"
-#include "checked_save.h"
-#include "curve_palette.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "log_concentration_view.h"
-#include "molar_fraction.h"
-#include "number_text.h"
+#include "desktop/axis_view.h"
+#include "desktop/chart_tools.h"
+#include "desktop/chart_view.h"
+#include "desktop/checked_save.h"
+#include "desktop/curve_palette.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
+#include "plot/log_concentration_view.h"
+#include "model/molar_fraction.h"
+#include "model/number_text.h"
 
 #include <QAction>
 #include <QChart>

@@ -7,11 +7,11 @@
 // concentration; all off at first) and the data tools (export the plotted numbers as CSV,
 // copy them tab-separated).
 
-#include "curve_table.h"
-#include "distribution_curves.h"
-#include "fraction_scale.h"
-#include "legend_placement.h"
-#include "pka_lines.h"
+#include "plot/curve_table.h"
+#include "plot/distribution_curves.h"
+#include "plot/fraction_scale.h"
+#include "plot/legend_placement.h"
+#include "plot/pka_lines.h"
 
 #include <QMainWindow>
 #include <QMargins>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_windows.h"
+#include "plot/plot_windows.h"
 
-#include "distribution_curves.h"
-#include "plot_window.h"
+#include "plot/distribution_curves.h"
+#include "plot/plot_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

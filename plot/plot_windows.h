@@ -3,7 +3,7 @@
 // The distribution plot command and the plot windows it keeps open, found again by their
 // title text. This is what the main window's "Grafica" button calls.
 
-#include "plot_title.h"
+#include "plot/plot_title.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,15 +5,15 @@
 // the folder named by the one argument. Run it on a real display or a virtual one (Xvfb),
 // so that fonts and styles are those a person sees.
 
-#include "checked_save.h"
-#include "failure.h"
-#include "grafica_app.h"
-#include "plot_title.h"
-#include "plot_window.h"
-#include "plot_windows.h"
-#include "sample_panel.h"
-#include "titration_window.h"
-#include "tool_windows.h"
+#include "desktop/checked_save.h"
+#include "model/failure.h"
+#include "ui/grafica_app.h"
+#include "plot/plot_title.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
+#include "ui/titration/sample_panel.h"
+#include "ui/titration/titration_window.h"
+#include "ui/tool_windows.h"
 
 #include <QApplication>
 #include <QBuffer>

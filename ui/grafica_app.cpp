@@ -2,11 +2,11 @@
 // Building the main window: every control at a fixed place, in the order that leaves the
 // form in its start state.
 
-#include "grafica_app.h"
+#include "ui/grafica_app.h"
 
-#include "handler_boundary.h"
-#include "results_area.h"
-#include "tool_windows.h"
+#include "desktop/handler_boundary.h"
+#include "ui/results_area.h"
+#include "ui/tool_windows.h"
 
 #include <QApplication>
 #include <QComboBox>

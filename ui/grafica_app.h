@@ -4,9 +4,9 @@
 // control, for its whole life; each control and menu item is bound to one of the methods
 // below through the failure-reporting boundary (handler_boundary.h).
 
-#include "form_rules.h"
-#include "plot_windows.h"
-#include "qt_form.h"
+#include "form/form_rules.h"
+#include "plot/plot_windows.h"
+#include "ui/qt_form.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -2,14 +2,14 @@
 // What the window does when the user acts: the form rules, the compute request, saving and
 // the About box. Failures travel on to the event-loop boundary.
 
-#include "busy_cursor.h"
-#include "compute_request.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "grafica_app.h"
-#include "results_area.h"
-#include "results_file.h"
-#include "tool_windows.h"
+#include "desktop/busy_cursor.h"
+#include "form/compute_request.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
+#include "ui/grafica_app.h"
+#include "ui/results_area.h"
+#include "ui/results_file.h"
+#include "ui/tool_windows.h"
 
 #include <QApplication>
 

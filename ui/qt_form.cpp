@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qt_form.h"
+#include "ui/qt_form.h"
 
-#include "grafica_app.h"
-#include "results_area.h"
+#include "ui/grafica_app.h"
+#include "ui/results_area.h"
 
 #include <QComboBox>
 #include <QLineEdit>

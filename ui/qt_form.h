@@ -3,7 +3,7 @@
 // The form rules and the compute request run against the real widgets through this
 // adapter: entry texts, drop-down captions, enabled flags and the results area.
 
-#include "form.h"
+#include "form/form.h"
 
 namespace corvane {
 

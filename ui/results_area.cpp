@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results_area.h"
+#include "ui/results_area.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results_file.h"
+#include "ui/results_file.h"
 
-#include "checked_save.h"
+#include "desktop/checked_save.h"
 
 #include <QStringEncoder>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tool_windows.h"
+#include "ui/tool_windows.h"
 
-#include "acid_library_dialog.h"
-#include "compute_request.h"
-#include "failure.h"
-#include "grafica_app.h"
-#include "handler_boundary.h"
-#include "number_text.h"
-#include "sample_panel.h"
-#include "titration_window.h"
+#include "desktop/acid_library_dialog.h"
+#include "form/compute_request.h"
+#include "model/failure.h"
+#include "ui/grafica_app.h"
+#include "desktop/handler_boundary.h"
+#include "model/number_text.h"
+#include "ui/titration/sample_panel.h"
+#include "ui/titration/titration_window.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 // first component is the main form's acid when it opens. Both windows are made on first use
 // and kept, so opening one again raises it with what it held.
 
-#include "acid_library.h"
-#include "titration_request.h"
+#include "data/acid_library.h"
+#include "form/titration_request.h"
 
 #include <QPointer>
 #include <memory>

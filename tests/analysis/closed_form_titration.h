@@ -7,7 +7,7 @@
 //   V0 (h - w + C_B - C_S + C sum_K (z - n + K) alpha_K) + V (h - w +- C_T) = 0,
 // so V = -V0 (h - w + C_B - C_S + C sum_K (z - n + K) alpha_K) / (h - w +- C_T).
 
-#include "measured_data.h"
+#include "analysis/measured_data.h"
 
 #include <cmath>
 #include <vector>

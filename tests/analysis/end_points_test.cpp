@@ -3,9 +3,9 @@
 // known volume, and Gran's method on a strong acid titrated with a strong base, worked by
 // hand.
 
-#include "derivative_end_points.h"
-#include "failure.h"
-#include "gran.h"
+#include "analysis/derivative_end_points.h"
+#include "model/failure.h"
+#include "analysis/gran.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

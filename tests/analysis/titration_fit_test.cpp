@@ -4,8 +4,8 @@
 // and what the data cannot support fails by name.
 
 #include "closed_form_titration.h"
-#include "failure.h"
-#include "titration_fit.h"
+#include "model/failure.h"
+#include "analysis/titration_fit.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buffer_capacity.h"
-#include "failure.h"
+#include "model/buffer_capacity.h"
+#include "model/failure.h"
 #include "reference_balance.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "davies.h"
-#include "solution.h"
+#include "model/davies.h"
+#include "model/solution.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

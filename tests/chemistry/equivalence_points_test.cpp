@@ -2,9 +2,9 @@
 // Equivalence points of mixtures: stoichiometric points worked out by hand, and inflection
 // points that depend on the solution alone, not on the grid a curve is printed on.
 
-#include "failure.h"
-#include "ph_grid.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "model/ph_grid.h"
+#include "model/titration.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs at the edges of what the model takes: each finishes, with the pH a hand estimate
 // predicts.
-#include "failure.h"
-#include "solution.h"
+#include "model/failure.h"
+#include "model/solution.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

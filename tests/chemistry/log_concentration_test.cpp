@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logarithmic concentration diagram against hand calculations.
-#include "failure.h"
-#include "log_concentration.h"
-#include "charged_formula.h"
+#include "model/failure.h"
+#include "model/log_concentration.h"
+#include "model/charged_formula.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -20,10 +20,10 @@
 //   dV/dC_S = V0 / D,   dV/dV0 = V / V0,   dV/dC_T = -V / D,
 //   dV/dpKw = V0 (-ln10 w D - N ln10 w) / D^2.
 
-#include "failure.h"
-#include "ph_derivatives.h"
-#include "ph_grid.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "model/ph_derivatives.h"
+#include "model/ph_grid.h"
+#include "model/titration.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 //
 // with S_K the sum of the last K pKa values and z_iK = z_i - (n_i - K).
 
-#include "solution.h"
+#include "model/solution.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scaled evaluation of species fractions, which the solution chemistry uses at every pH.
-#include "fractions_at_ph.h"
+#include "model/fractions_at_ph.h"
 
 #include <bit>
 #include <cmath>

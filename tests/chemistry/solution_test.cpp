@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
+#include "model/failure.h"
 #include "reference_balance.h"
-#include "solution.h"
+#include "model/solution.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

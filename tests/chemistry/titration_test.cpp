@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
-#include "ph_grid.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "model/ph_grid.h"
+#include "model/titration.h"
 
 #include <cmath>
 #include <functional>

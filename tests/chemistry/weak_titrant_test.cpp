@@ -2,9 +2,9 @@
 // Titrants that are solutions: ammonia, acetic acid, sodium carbonate, against hand
 // calculations; the flask they make; and titrants that cannot titrate their sample.
 
-#include "failure.h"
-#include "ph_grid.h"
-#include "titration.h"
+#include "model/failure.h"
+#include "model/ph_grid.h"
+#include "model/titration.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

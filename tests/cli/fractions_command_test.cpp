@@ -4,9 +4,9 @@
 // window's failures.
 
 #include "calculator_process.h"
-#include "failure.h"
-#include "molar_fraction.h"
-#include "results_block.h"
+#include "model/failure.h"
+#include "model/molar_fraction.h"
+#include "model/results_block.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // next line. help2man splits option lines there when it makes the manual pages, and so does
 // a reader's eye.
 
-#include "help_formatter.h"
+#include "cli/help_formatter.h"
 
 #include <CLI/CLI.hpp>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Chunks made on several threads reach the writer in order, and a failure anywhere stops the
 // work without losing the failure or leaving a thread waiting.
 
-#include "ordered_chunks.h"
+#include "cli/ordered_chunks.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

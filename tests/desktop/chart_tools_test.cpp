@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "captured_errors.h"
-#include "chart_tools.h"
-#include "chart_view.h"
-#include "dialogs.h"
-#include "failure.h"
+#include "desktop/chart_tools.h"
+#include "desktop/chart_view.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
 #include "pointer_events.h"
 #include "two_axis_chart.h"
 

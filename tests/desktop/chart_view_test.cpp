@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_view.h"
+#include "desktop/chart_view.h"
 #include "pointer_events.h"
 #include "two_axis_chart.h"
 

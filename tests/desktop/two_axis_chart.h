@@ -4,7 +4,7 @@
 // titration chart: x 0 ... 10 at the bottom, y 0 ... 1 on the left and -50 ... 50 on the
 // right, one line on the left axis.
 
-#include "chart_view.h"
+#include "desktop/chart_view.h"
 
 #include <QChart>
 #include <QLineSeries>

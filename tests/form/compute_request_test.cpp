@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "compute_request.h"
-#include "failure.h"
-#include "form_rules.h"
+#include "form/compute_request.h"
+#include "model/failure.h"
+#include "form/form_rules.h"
 #include "memory_form.h"
 
 #include <gtest/gtest.h>

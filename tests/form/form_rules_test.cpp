@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form_rules.h"
+#include "form/form_rules.h"
 #include "memory_form.h"
 
 #include <gtest/gtest.h>

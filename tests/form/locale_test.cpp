@@ -2,12 +2,12 @@
 // Qt sets the C locale from the environment at start-up; under a German locale printf and
 // strtod use a decimal comma. Parsing and printing must not notice.
 
-#include "compute_request.h"
-#include "failure.h"
-#include "form_rules.h"
+#include "form/compute_request.h"
+#include "model/failure.h"
+#include "form/form_rules.h"
 #include "memory_form.h"
-#include "number_parsing.h"
-#include "number_text.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
 
 #include <clocale>
 #include <cstdio>

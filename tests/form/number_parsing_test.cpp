@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
-#include "number_parsing.h"
+#include "model/failure.h"
+#include "form/number_parsing.h"
 
 #include <bit>
 #include <cmath>

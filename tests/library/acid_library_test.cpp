@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_library.h"
+#include "data/acid_library.h"
 
 #include <algorithm>
 #include <functional>

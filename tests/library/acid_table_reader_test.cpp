@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "acid_table_reader.h"
-#include "failure.h"
+#include "data/acid_table_reader.h"
+#include "model/failure.h"
 
 #include <cctype>
 #include <clocale>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "embedded_acids_csv.h"
-#include "embedded_substances_csv.h"
+#include "data/embedded_acids_csv.h"
+#include "data/embedded_substances_csv.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "search_folding.h"
+#include "data/search_folding.h"
 
 #include <gtest/gtest.h>
 #include <string>

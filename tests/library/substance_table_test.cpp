@@ -2,9 +2,9 @@
 // The substances of the library: the reader's checks, the built-in entries against their
 // formulas, the conjugate-name search and the ionic strength of every entry's constants.
 
-#include "acid_library.h"
-#include "failure.h"
-#include "substance_table_reader.h"
+#include "data/acid_library.h"
+#include "model/failure.h"
+#include "data/substance_table_reader.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
-#include "molar_fraction.h"
-#include "number_text.h"
-#include "ph_grid.h"
+#include "model/failure.h"
+#include "model/molar_fraction.h"
+#include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <bit>
 #include <cmath>

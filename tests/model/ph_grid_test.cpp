@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
-#include "number_text.h"
-#include "ph_grid.h"
+#include "model/failure.h"
+#include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failure.h"
-#include "results_block.h"
+#include "model/failure.h"
+#include "model/results_block.h"
 
 #include <gtest/gtest.h>
 #include <string>

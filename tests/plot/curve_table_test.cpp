@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "curve_table.h"
+#include "plot/curve_table.h"
 
 #include <gtest/gtest.h>
 #include <vector>

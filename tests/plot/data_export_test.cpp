@@ -3,9 +3,9 @@
 // save or put on the clipboard.
 
 #include "captured_errors.h"
-#include "dialogs.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "desktop/dialogs.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 
 #include <QAction>
 #include <QApplication>

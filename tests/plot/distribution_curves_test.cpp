@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "distribution_curves.h"
-#include "failure.h"
-#include "molar_fraction.h"
+#include "plot/distribution_curves.h"
+#include "model/failure.h"
+#include "model/molar_fraction.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

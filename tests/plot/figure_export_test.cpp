@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "captured_errors.h"
-#include "chart_view.h"
-#include "checked_save.h"
-#include "dialogs.h"
+#include "desktop/chart_view.h"
+#include "desktop/checked_save.h"
+#include "desktop/dialogs.h"
 #include "failing_device.h"
-#include "failure.h"
-#include "figure_export.h"
+#include "model/failure.h"
+#include "desktop/figure_export.h"
 #include "file_size_limit.h"
 #include "modal_watch.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "legend_placement.h"
+#include "plot/legend_placement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

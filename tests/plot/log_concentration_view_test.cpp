@@ -3,10 +3,10 @@
 // concentration, log10(fraction x C) with water's lines, against the closed forms.
 
 #include "captured_errors.h"
-#include "log_concentration_view.h"
-#include "plot_title.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "plot/log_concentration_view.h"
+#include "plot/plot_title.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 
 #include <QAction>
 #include <QChart>

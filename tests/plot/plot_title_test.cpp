@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot_title.h"
+#include "plot/plot_title.h"
 
 #include <gtest/gtest.h>
 #include <limits>

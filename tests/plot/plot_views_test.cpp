@@ -2,10 +2,10 @@
 // The opt-in views of a plot window: the log scale and the pKa lines, each switched on and
 // off over windows whose curves were drawn more than once.
 
-#include "chart_view.h"
-#include "plot_title.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "desktop/chart_view.h"
+#include "plot/plot_title.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 #include "pointer_events.h"
 
 #include <QAction>

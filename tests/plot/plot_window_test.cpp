@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_view.h"
-#include "plot_title.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "desktop/chart_view.h"
+#include "plot/plot_title.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 #include "pointer_events.h"
 
 #include <QAction>

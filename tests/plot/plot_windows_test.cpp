@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "chart_view.h"
-#include "distribution_curves.h"
-#include "failure.h"
-#include "molar_fraction.h"
-#include "plot_window.h"
-#include "plot_windows.h"
+#include "desktop/chart_view.h"
+#include "plot/distribution_curves.h"
+#include "model/failure.h"
+#include "model/molar_fraction.h"
+#include "plot/plot_window.h"
+#include "plot/plot_windows.h"
 
 #include <QApplication>
 #include <QChart>

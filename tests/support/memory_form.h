@@ -3,8 +3,8 @@
 // A form held in memory: what the rules and the compute request need of a window, with
 // every control enabled until a rule says otherwise.
 
-#include "form.h"
-#include "form_rules.h"
+#include "form/form.h"
+#include "form/form_rules.h"
 
 #include <map>
 #include <string>

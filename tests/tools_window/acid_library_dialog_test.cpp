@@ -2,7 +2,7 @@
 // The acid library dialog: search as one types, keyboard and mouse choice, and the main form
 // a choice leaves: exactly what a user choosing the count and typing the values would leave.
 
-#include "number_text.h"
+#include "model/number_text.h"
 #include "tools_fixture.h"
 
 #include <QLabel>

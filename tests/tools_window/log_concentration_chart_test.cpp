@@ -2,10 +2,10 @@
 // The sample's log concentration chart: what it draws of a diagram, how it marks the
 // sample's pH, and that a second diagram replaces the first.
 
-#include "chart_view.h"
-#include "log_concentration_chart.h"
+#include "desktop/chart_view.h"
+#include "ui/titration/log_concentration_chart.h"
 #include "pointer_events.h"
-#include "sample_diagram.h"
+#include "form/sample_diagram.h"
 
 #include <QAction>
 #include <QChart>

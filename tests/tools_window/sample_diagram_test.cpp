@@ -2,7 +2,7 @@
 // The sample's logarithmic concentration diagram as the titration window draws it, without
 // the window, against hand calculations.
 
-#include "sample_diagram.h"
+#include "form/sample_diagram.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // without a window: its meaning (sample.h's convention), the default final volume from its
 // stoichiometry, and the titrants refused.
 
-#include "failure.h"
-#include "titration_request.h"
+#include "model/failure.h"
+#include "form/titration_request.h"
 
 #include <gtest/gtest.h>
 #include <map>

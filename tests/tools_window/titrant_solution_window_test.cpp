@@ -3,11 +3,11 @@
 // titrates HCl with ammonia; a titrant that cannot titrate its sample; and the sample's log
 // concentration chart beside its buffer capacity.
 
-#include "acid_library.h"
-#include "log_concentration_chart.h"
-#include "sample_panel.h"
-#include "titrant_panel.h"
-#include "titration_charts.h"
+#include "data/acid_library.h"
+#include "ui/titration/log_concentration_chart.h"
+#include "ui/titration/sample_panel.h"
+#include "ui/titration/titrant_panel.h"
+#include "ui/titration/titration_charts.h"
 #include "tools_fixture.h"
 
 #include <QChart>

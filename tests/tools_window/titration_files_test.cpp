@@ -2,7 +2,7 @@
 // The curve table leaving the window: saved through the checked save, copied to the
 // clipboard, and the whole way a new user takes from the library to a saved table.
 
-#include "number_text.h"
+#include "model/number_text.h"
 #include "tools_fixture.h"
 
 #include <QClipboard>

@@ -5,9 +5,9 @@
 // report and points saved.
 
 #include "closed_form_titration.h"
-#include "fit_panel.h"
-#include "measured_data_panel.h"
-#include "ph_curve_chart.h"
+#include "ui/titration/fit_panel.h"
+#include "ui/titration/measured_data_panel.h"
+#include "ui/titration/ph_curve_chart.h"
 #include "tools_fixture.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // Reading the titration window's request from its component rows and fields, without a
 // window, and what a row means as a solution (the counter-ions of each substance).
 
-#include "failure.h"
-#include "titration_request.h"
+#include "model/failure.h"
+#include "form/titration_request.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -2,7 +2,7 @@
 // The titration window's numbers without the window: the CSV table's text, and a small
 // acetic acid titration against hand-derived values.
 
-#include "titration_results.h"
+#include "form/titration_results.h"
 
 #include <charconv>
 #include <cmath>

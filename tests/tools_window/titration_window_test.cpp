@@ -2,11 +2,11 @@
 // The solution and titration window: its defaults, titrations checked against hand-derived
 // values, the Davies model, and every bad input named without losing earlier results.
 
-#include "axis_view.h"
-#include "buffer_capacity_chart.h"
-#include "chart_tools.h"
-#include "ph_curve_chart.h"
-#include "results_panel.h"
+#include "desktop/axis_view.h"
+#include "ui/titration/buffer_capacity_chart.h"
+#include "desktop/chart_tools.h"
+#include "ui/titration/ph_curve_chart.h"
+#include "ui/titration/results_panel.h"
 #include "tools_fixture.h"
 
 #include <QChart>

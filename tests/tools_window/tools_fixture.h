@@ -3,13 +3,13 @@
 // A fresh main window with its "Tools" menu per test, the standard error stream captured, and
 // the steps a user takes: typing, clicking, choosing from drop-downs, filling the pKa values.
 
-#include "acid_library_dialog.h"
+#include "desktop/acid_library_dialog.h"
 #include "captured_errors.h"
-#include "dialogs.h"
-#include "grafica_app.h"
-#include "sample_panel.h"
-#include "titration_window.h"
-#include "tool_windows.h"
+#include "desktop/dialogs.h"
+#include "ui/grafica_app.h"
+#include "ui/titration/sample_panel.h"
+#include "ui/titration/titration_window.h"
+#include "ui/tool_windows.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

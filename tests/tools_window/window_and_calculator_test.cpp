@@ -3,9 +3,9 @@
 // corvane-calc gives the same pH and the same curve, number for number, and both say when
 // Davies' equation corrects constants that are not thermodynamic.
 
-#include "calculator.h"
-#include "number_text.h"
-#include "results_panel.h"
+#include "cli/calculator.h"
+#include "model/number_text.h"
+#include "ui/titration/results_panel.h"
 #include "tools_fixture.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // The enabling rules and the compute request as a user meets them: choices picked from the
 // drop-downs, texts typed, buttons clicked.
 
-#include "molar_fraction.h"
-#include "results_block.h"
+#include "model/molar_fraction.h"
+#include "model/results_block.h"
 #include "window_fixture.h"
 
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // A handler that fails must not take the event loop down: the report goes to the standard
 // error stream and the window goes on working.
 
-#include "handler_boundary.h"
+#include "desktop/handler_boundary.h"
 #include "window_fixture.h"
 
 namespace corvane {

@@ -2,9 +2,9 @@
 // "Grafica" through the window: it reads the pKa inputs as they are at the press and draws
 // into the plot window of that title; a failure touches no window.
 
-#include "compute_request.h"
-#include "molar_fraction.h"
-#include "plot_window.h"
+#include "form/compute_request.h"
+#include "model/molar_fraction.h"
+#include "plot/plot_window.h"
 #include "window_fixture.h"
 
 #include <QAction>

@@ -4,10 +4,10 @@
 // the standard error stream and shown to the user.
 
 #include "failing_device.h"
-#include "failure.h"
+#include "model/failure.h"
 #include "file_size_limit.h"
 #include "modal_watch.h"
-#include "results_file.h"
+#include "ui/results_file.h"
 #include "window_fixture.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 // error stream is captured so that failure reports can be read back.
 
 #include "captured_errors.h"
-#include "dialogs.h"
-#include "grafica_app.h"
+#include "desktop/dialogs.h"
+#include "ui/grafica_app.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // The sample's buffer capacity beta against pH, with the shared chart tools and Export data /
 // Copy data of the curve (pH, beta).
 
-#include "chart_panel.h"
-#include "titration_results.h"
+#include "desktop/chart_panel.h"
+#include "form/titration_results.h"
 
 class QLineSeries;
 class QValueAxis;

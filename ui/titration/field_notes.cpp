@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "field_notes.h"
+#include "ui/titration/field_notes.h"
 
 #include <QFontMetrics>
 

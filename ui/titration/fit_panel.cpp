@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit_panel.h"
+#include "ui/titration/fit_panel.h"
 
-#include "axis_view.h"
-#include "chart_panel.h"
-#include "checked_save.h"
-#include "dialogs.h"
-#include "failure.h"
-#include "fit_parameter_names.h"
-#include "fit_report.h"
-#include "handler_boundary.h"
-#include "number_parsing.h"
-#include "number_text.h"
-#include "point_list.h"
+#include "desktop/axis_view.h"
+#include "desktop/chart_panel.h"
+#include "desktop/checked_save.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
+#include "analysis/fit_parameter_names.h"
+#include "analysis/fit_report.h"
+#include "desktop/handler_boundary.h"
+#include "form/number_parsing.h"
+#include "model/number_text.h"
+#include "analysis/point_list.h"
 
 #include <QApplication>
 #include <QChart>

@@ -11,9 +11,9 @@
 // A fit that may take more than about 100 ms runs on a worker thread: the window stays
 // responsive and "Fit" is disabled until the result is in.
 
-#include "fit_problem.h"
-#include "titration.h"
-#include "titration_fit.h"
+#include "analysis/fit_problem.h"
+#include "model/titration.h"
+#include "analysis/titration_fit.h"
 
 #include <QFutureWatcher>
 #include <QGroupBox>

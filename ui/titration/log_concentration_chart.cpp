@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "log_concentration_chart.h"
+#include "ui/titration/log_concentration_chart.h"
 
-#include "axis_view.h"
-#include "curve_palette.h"
-#include "number_text.h"
+#include "desktop/axis_view.h"
+#include "desktop/curve_palette.h"
+#include "model/number_text.h"
 
 #include <QChart>
 #include <QLegend>

@@ -4,8 +4,8 @@
 // species' concentration, of [H+] and of [OH-] against pH, the system points (pH = pKa,
 // log C) and the sample's own pH marked where the lines of its proton condition cross.
 
-#include "chart_panel.h"
-#include "sample_diagram.h"
+#include "desktop/chart_panel.h"
+#include "form/sample_diagram.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "measured_data_panel.h"
+#include "ui/titration/measured_data_panel.h"
 
-#include "dialogs.h"
-#include "failure.h"
-#include "handler_boundary.h"
+#include "desktop/dialogs.h"
+#include "model/failure.h"
+#include "desktop/handler_boundary.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // to. The file is read by the measured-data reader (measured_data.h), strictly: a file it
 // refuses leaves what was loaded before and is named in the panel and at the boundary.
 
-#include "measured_data.h"
+#include "analysis/measured_data.h"
 
 #include <QGroupBox>
 #include <functional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ph_curve_chart.h"
+#include "ui/titration/ph_curve_chart.h"
 
-#include "axis_view.h"
-#include "number_text.h"
+#include "desktop/axis_view.h"
+#include "model/number_text.h"
 
 #include <QChart>
 #include <QLegend>

@@ -13,8 +13,8 @@
 // like a second pH curve) and holds the steepest point. With a strong acid as titrant the
 // slope is negative and the axis runs from minus that top to 0.
 
-#include "chart_panel.h"
-#include "titration_results.h"
+#include "desktop/chart_panel.h"
+#include "form/titration_results.h"
 
 #include <string>
 #include <vector>

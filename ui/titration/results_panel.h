@@ -6,7 +6,7 @@
 // half-equivalence points. Once the inputs change, a banner says the figures are out of date
 // until the next calculation replaces them.
 
-#include "titration_results.h"
+#include "form/titration_results.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sample_panel.h"
+#include "ui/titration/sample_panel.h"
 
-#include "acid_library_dialog.h"
-#include "handler_boundary.h"
-#include "number_text.h"
+#include "desktop/acid_library_dialog.h"
+#include "desktop/handler_boundary.h"
+#include "model/number_text.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -8,7 +8,7 @@
 // typed values, named "typed", and its charge starts again from 0, so no value of a library
 // entry outlives the pKa values it belongs to.
 
-#include "titration_request.h"
+#include "form/titration_request.h"
 
 #include <QWidget>
 #include <functional>

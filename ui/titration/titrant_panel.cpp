@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titrant_panel.h"
+#include "ui/titration/titrant_panel.h"
 
-#include "handler_boundary.h"
-#include "sample_panel.h"
+#include "desktop/handler_boundary.h"
+#include "ui/titration/sample_panel.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 // concentration, or a solution of components listed as the sample's are), the final volume
 // and number of points of the curve, pKw and the activity model.
 
-#include "titration_request.h"
+#include "form/titration_request.h"
 
 #include <QWidget>
 #include <array>

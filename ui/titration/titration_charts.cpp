@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration_charts.h"
+#include "ui/titration/titration_charts.h"
 
-#include "buffer_capacity_chart.h"
-#include "chart_tools.h"
-#include "log_concentration_chart.h"
-#include "ph_curve_chart.h"
+#include "ui/titration/buffer_capacity_chart.h"
+#include "desktop/chart_tools.h"
+#include "ui/titration/log_concentration_chart.h"
+#include "ui/titration/ph_curve_chart.h"
 
 #include <QAction>
 #include <QChart>

@@ -5,7 +5,7 @@
 // tools; only the curve's keep their shortcuts, since Qt runs neither of two window-wide
 // shortcuts on the same key.
 
-#include "titration_results.h"
+#include "form/titration_results.h"
 
 #include <QSplitter>
 

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "titration_window.h"
+#include "ui/titration/titration_window.h"
 
-#include "buffer_capacity_chart.h"
-#include "busy_cursor.h"
-#include "checked_save.h"
-#include "dialogs.h"
-#include "field_notes.h"
-#include "fit_panel.h"
-#include "handler_boundary.h"
-#include "measured_data_panel.h"
-#include "ph_curve_chart.h"
-#include "results_panel.h"
-#include "titrant_panel.h"
-#include "titration_charts.h"
+#include "ui/titration/buffer_capacity_chart.h"
+#include "desktop/busy_cursor.h"
+#include "desktop/checked_save.h"
+#include "desktop/dialogs.h"
+#include "ui/titration/field_notes.h"
+#include "ui/titration/fit_panel.h"
+#include "desktop/handler_boundary.h"
+#include "ui/titration/measured_data_panel.h"
+#include "ui/titration/ph_curve_chart.h"
+#include "ui/titration/results_panel.h"
+#include "ui/titration/titrant_panel.h"
+#include "ui/titration/titration_charts.h"
 
 #include <QApplication>
 #include <QCheckBox>

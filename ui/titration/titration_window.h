@@ -10,9 +10,9 @@
 // calculation showed stays, marked out of date as soon as an input changes. "Save table…"
 // and "Copy" hand on the curve as CSV.
 
-#include "sample_panel.h"
-#include "titration_request.h"
-#include "titration_results.h"
+#include "ui/titration/sample_panel.h"
+#include "form/titration_request.h"
+#include "form/titration_results.h"
 
 #include <QMainWindow>
 #include <functional>
