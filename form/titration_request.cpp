@@ -87,8 +87,10 @@ public:
     double whole(double low, double high) const {
         const double value = number();
         if (value != std::floor(value) || value < low || value > high) {
+            // A whole number is named as one, not as "1000000.0".
+            const bool whole = value == std::floor(value) && std::fabs(value) < 1e15;
             refuse("must be a whole number from " + wholeText(low) + " to " + wholeText(high) +
-                   ", not " + shortestText(value));
+                   ", not " + (whole ? wholeText(value) : shortestText(value)));
         }
         return value;
     }

@@ -100,6 +100,8 @@ void ToolWindows::typePkas(const std::vector<double>& pks) {
     app_.seleccionar(Choice{caption.toStdString()});
     for (std::size_t k = 0; k < count; ++k) {
         app_.Entrada[k]->setText(QString::fromStdString(shortestText(pks[k])));
+        // The field shows the start of a number longer than it is wide.
+        app_.Entrada[k]->setCursorPosition(0);
     }
 }
 

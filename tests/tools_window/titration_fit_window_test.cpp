@@ -5,18 +5,20 @@
 // report and points saved.
 
 #include "closed_form_titration.h"
+#include "tools_fixture.h"
 #include "ui/titration/fit_panel.h"
 #include "ui/titration/measured_data_panel.h"
 #include "ui/titration/ph_curve_chart.h"
-#include "tools_fixture.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMimeData>
 #include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -161,6 +163,192 @@ TEST_F(TitrationFit, LongFitRunsOffTheEventLoop) {
     ASSERT_TRUE(fit.result());
     EXPECT_NEAR(fit.result()->parameters[0].value, 4.76, 1e-8);
     EXPECT_TRUE(fit.fitButton().isEnabled());
+}
+
+// A fit stands for one file and one set of inputs: an input changed marks it out of date, a
+// file loaded or cleared takes it away, and no report of it is saved once it is stale.
+TEST_F(TitrationFit, ResultsDoNotOutliveTheirInputs) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.5")});
+    TitrationWindow& window = titration();
+    FitPanel& fit = window.fitPanel();
+    const QString first = writeAcetic("first.csv", 0.1);
+    window.measuredPanel().load(first);
+    click(&fit.fitButton());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    ASSERT_EQ(fit.resultsTable().rowCount(), 1);
+
+    // The report names what it was fitted from.
+    const QString report = folder.filePath("fit.txt");
+    dialogs::setNextFileName(report);
+    click(&fit.saveReportButton());
+    const QString text = readAll(report);
+    for (const char* expected : {"first.csv", "Sample: 25 mL", "pKa 4.5",
+                                 "Titrant:", "(NaOH) 0.1 mol/L", CORVANE_VERSION, "Date:"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    }
+
+    // The sample volume changes: the fit is marked, and its report is not saved.
+    type(window.field(TitrationInput::SampleVolume), QStringLiteral("20"));
+    EXPECT_TRUE(fit.isOutOfDate());
+    EXPECT_TRUE(fit.outOfDateNote().isVisible());
+    EXPECT_TRUE(fit.outOfDateNote().text().contains("Out of date"));
+    EXPECT_FALSE(fit.saveReportButton().isEnabled());
+    EXPECT_FALSE(fit.useButton().isEnabled());
+    EXPECT_THROW(fit.reportText(), Failure);
+    type(window.field(TitrationInput::SampleVolume), QStringLiteral("25"));
+    EXPECT_FALSE(fit.saveReportButton().isEnabled()) << "typing the old value back is a change";
+
+    // Another file: nothing of the old fit is left.
+    click(&fit.fitButton());
+    ASSERT_TRUE(fit.result());
+    window.measuredPanel().load(writeAcetic("second.csv", 0.5));
+    EXPECT_FALSE(fit.result());
+    EXPECT_EQ(fit.resultsTable().rowCount(), 0);
+    EXPECT_EQ(fit.residualSeries().count(), 0);
+    EXPECT_FALSE(fit.saveReportButton().isEnabled());
+    EXPECT_FALSE(window.phChart().showsFitted());
+
+    // Cleared and loaded again: the residuals do not come back.
+    click(&fit.fitButton());
+    ASSERT_TRUE(fit.result());
+    click(&window.measuredPanel().clearButton());
+    EXPECT_FALSE(fit.result());
+    window.measuredPanel().load(first);
+    EXPECT_EQ(fit.residualSeries().count(), 0);
+    EXPECT_EQ(fit.resultsTable().rowCount(), 0);
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+}
+
+// The markers belong to the curve drawn: after a fit of C the stoichiometric point is the
+// fitted one. 25 mL of 0.095 M acid takes 25 x 0.095 / 0.1 = 23.75 mL of 0.1 M NaOH.
+TEST_F(TitrationFit, MarkersFollowTheFittedCurve) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    ASSERT_TRUE(calculate(window));
+    PhCurveChart& chart = window.phChart();
+    ASSERT_EQ(chart.equivalenceSeries().count(), 1);
+    EXPECT_NEAR(chart.equivalenceSeries().at(0).x(), 25.0, 1e-9);
+
+    const ClosedFormTitration diluted{{4.76}, 0, 0.095, 25, 0.1};
+    std::string text = "V (mL),pH\n";
+    for (const auto& point : diluted.points(3.0, 11.5, 0.1)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.17g,%.17g\n", point.volume, point.pH);
+        text += line;
+    }
+    window.measuredPanel().load(writeFile("diluted.csv", text));
+    FitPanel& fit = window.fitPanel();
+    fit.parameterBox("C")->setChecked(true);
+    click(&fit.fitButton());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    ASSERT_EQ(chart.equivalenceSeries().count(), 1);
+    EXPECT_NEAR(chart.equivalenceSeries().at(0).x(), 23.75, 1e-6);
+    ASSERT_EQ(chart.inflectionSeries().count(), 1);
+    EXPECT_NEAR(chart.inflectionSeries().at(0).x(), 23.75, 0.05);
+
+    // The measured points have a colour of their own, far from both markers'.
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    EXPECT_GT(distance(chart.measuredSeries().color(), chart.inflectionSeries().color()), 150);
+    EXPECT_GT(distance(chart.measuredSeries().color(), chart.equivalenceSeries().color()), 150);
+}
+
+// "Use fitted values" writes every fitted pKa into the main form, the fitted concentration
+// into the sample's row, each rounded to what its standard error supports, and the fields
+// show the start of the number. Maleic-like diprotic acid, pKa 3.8 and 6.2, 0.098 M.
+TEST_F(TitrationFit, UseFittedValuesWritesEveryPkaAndTheConcentration) {
+    // The main form holds one pKa; the sample's row is typed as a diprotic acid.
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.76")});
+    TitrationWindow& window = titration();
+    editCell(window, 0, ComponentInput::Pkas, QStringLiteral("3.6, 6.4"));
+    const ClosedFormTitration diprotic{{3.8, 6.2}, 0, 0.098, 25, 0.1};
+    std::string text = "V (mL),pH\n";
+    for (const auto& point : diprotic.points(2.6, 11.5, 0.05)) {
+        char line[96];
+        // Five decimals: the standard errors are small but not zero.
+        std::snprintf(line, sizeof line, "%.17g,%.5f\n", point.volume, point.pH);
+        text += line;
+    }
+    window.measuredPanel().load(writeFile("diprotic.csv", text));
+    FitPanel& fit = window.fitPanel();
+    fit.parameterBox("C")->setChecked(true);
+    click(&fit.fitButton());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    ASSERT_TRUE(fit.result());
+    click(&fit.useButton());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+
+    EXPECT_EQ(app.numpKs->currentText(), "2 pKas");
+    const double expected[] = {3.8, 6.2};
+    for (int k = 0; k < 2; ++k) {
+        const QLineEdit& entry = *app.Entrada[k];
+        EXPECT_NEAR(entry.text().toDouble(), expected[k], 2e-3) << k;
+        const double error = fit.result()->parameters[k].standardError;
+        ASSERT_GT(error, 0);
+        // No more decimals than two significant digits of the error need.
+        const int decimals = static_cast<int>(entry.text().size() - entry.text().indexOf('.') - 1);
+        EXPECT_LE(decimals, 2 - static_cast<int>(std::floor(std::log10(error))))
+            << entry.text().toStdString();
+        EXPECT_EQ(entry.cursorPosition(), 0);
+    }
+    const QString concentration = rowTexts(window, 0)[3];
+    EXPECT_NEAR(concentration.toDouble(), 0.098, 1e-4) << concentration.toStdString();
+    EXPECT_LE(concentration.size(), 10) << concentration.toStdString();
+}
+
+// A fit that fails shows why where the eye is, over no stale values, with what to try next.
+TEST_F(TitrationFit, AFailedFitSaysWhyAndWhatToTryWhereTheEyeIs) {
+    enterPkas(QStringLiteral("1 pKa"), {QStringLiteral("4.5")});
+    TitrationWindow& window = titration();
+    window.resize(1440, 900);
+    window.show();
+    FitPanel& fit = window.fitPanel();
+    window.measuredPanel().load(writeAcetic("acetic.csv", 0.5));
+    click(&fit.fitButton());
+    ASSERT_TRUE(fit.result());
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+
+    // Three points for four free parameters.
+    window.measuredPanel().load(writeFile("three.csv", "V,pH\n0,2.9\n10,4.6\n20,5.4\n"));
+    for (const char* name : {"C", "titrant", "offset"}) {
+        fit.parameterBox(name)->setChecked(true);
+    }
+    click(&fit.fitButton());
+    EXPECT_NE(errors.text().find("fit error"), std::string::npos) << errors.text();
+    EXPECT_FALSE(fit.result());
+    EXPECT_EQ(fit.resultsTable().rowCount(), 0);
+    const QLabel& note = fit.failureNote();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_TRUE(note.text().contains("Not fitted")) << note.text().toStdString();
+    EXPECT_TRUE(note.text().contains("Try")) << note.text().toStdString();
+    // Next to the Fit button, above the table: seen without scrolling.
+    EXPECT_LT(note.mapTo(&window, QPoint(0, 0)).y(),
+              fit.resultsTable().mapTo(&window, QPoint(0, 0)).y());
+    EXPECT_LT(std::abs(note.mapTo(&window, QPoint(0, 0)).y() -
+                       fit.fitButton().mapTo(&window, QPoint(0, 0)).y()),
+              80);
+
+    // A good fit takes the note away.
+    window.measuredPanel().load(writeAcetic("acetic.csv", 0.5));
+    for (const char* name : {"C", "titrant", "offset"}) {
+        fit.parameterBox(name)->setChecked(false);
+    }
+    errors.clear();
+    click(&fit.fitButton());
+    EXPECT_TRUE(errors.text().empty()) << errors.text();
+    EXPECT_FALSE(note.isVisible());
+}
+
+// The fit tab starts from the analysis layer's own defaults.
+TEST_F(TitrationFit, StartsFromTheFitsDefaults) {
+    TitrationWindow& window = titration();
+    FitPanel& fit = window.fitPanel();
+    EXPECT_DOUBLE_EQ(fit.sigmaPhField().text().toDouble(), analysis::defaultSigmaPh);
+    EXPECT_DOUBLE_EQ(fit.sigmaVolumeField().text().toDouble(), analysis::defaultSigmaVolume);
+    EXPECT_TRUE(fit.excludeField().text().isEmpty());
 }
 
 } // namespace

@@ -264,6 +264,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PkwText", TitrationInput::PKw, "fourteen", "is not a number", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A whole count is written as one: "not 1000000", never "not 1000000.0".
+TEST_F(TitrationRequestTest, AWholeCountOutOfRangeIsNamedAsAWholeNumber) {
+    form.rows = {row("4.76")};
+    form.texts[TitrationInput::Points] = "1e6";
+    try {
+        readTitrationRequest(form);
+        ADD_FAILURE() << "the request was accepted";
+    } catch (const InputFailure& failure) {
+        EXPECT_EQ(failure.message(),
+                  "Number of points: must be a whole number from 2 to 100000, not 1000000");
+    }
+}
+
 struct BadCell {
     const char* name;
     ComponentInput input;

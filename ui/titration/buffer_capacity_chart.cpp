@@ -31,7 +31,7 @@ BufferCapacityChart::BufferCapacityChart(QWidget* parent)
                   .arg(QString::number(value.x(), 'f', 2), QString::number(value.y(), 'g', 4));
           },
           QStringLiteral("corvane-buffer-capacity.png"), parent) {
-    chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)"));
+    chart().setTitle(QStringLiteral("Sample's buffer capacity"));
     chart().setDropShadowEnabled(false);
     chart().legend()->hide(); // one curve, named by the axis
 

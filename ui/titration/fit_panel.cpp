@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/titration/fit_panel.h"
 
-#include "desktop/axis_view.h"
-#include "desktop/chart_panel.h"
+#include "analysis/fit_report.h"
+#include "analysis/offered_parameters.h"
 #include "desktop/checked_save.h"
 #include "desktop/dialogs.h"
-#include "model/failure.h"
-#include "analysis/fit_parameter_names.h"
-#include "analysis/fit_report.h"
 #include "desktop/handler_boundary.h"
+#include "form/fit_form.h"
+#include "form/fit_report_heading.h"
 #include "form/number_parsing.h"
+#include "model/failure.h"
 #include "model/number_text.h"
-#include "analysis/point_list.h"
+#include "ui/titration/residuals_chart.h"
 
 #include <QApplication>
-#include <QChart>
 #include <QCheckBox>
-#include <QFileInfo>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,12 +23,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+
+#ifndef CORVANE_VERSION
+#error "CORVANE_VERSION names the program's version in saved reports"
+#endif
 
 namespace corvane {
 
@@ -41,40 +44,55 @@ using namespace analysis;
 // beyond this many point-parameters a fit may take more than 100 ms.
 constexpr std::size_t largestFitAtOnce = 3000;
 
-std::vector<FreeParameter> offeredParameters(const TitrationSetup& setup) {
-    std::vector<FreeParameter> offered;
-    for (std::size_t i = 0; i < setup.sample.acids.size(); ++i) {
-        for (std::size_t j = 0; j < setup.sample.acids[i].pks.size(); ++j) {
-            offered.push_back({FitQuantity::Pka, i, j, 0});
-        }
-        offered.push_back({FitQuantity::AcidConcentration, i, 0, 0});
-    }
-    for (FitQuantity quantity : {FitQuantity::StrongBase, FitQuantity::StrongAcid,
-                                 FitQuantity::TitrantConcentration, FitQuantity::PhOffset}) {
-        offered.push_back({quantity, 0, 0, 0});
-    }
-    return offered;
-}
-
-FitProblem problemFor(const TitrationSetup& setup) {
-    FitProblem problem;
-    problem.titrations.resize(1);
-    problem.titrations[0].setup = setup;
-    return problem;
-}
-
-double sigmaField(const QLineEdit& field, const char* name) {
-    try {
-        return parseNumber(field.text().toStdString());
-    } catch (const Failure&) {
-        std::throw_with_nested(Failure(FailureKind::Value, std::string(name) + ": Not a float"));
-    }
-}
-
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+QLabel* banner(QWidget* parent, const QString& style) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(style);
+    label->hide();
+    return label;
+}
+
+// What the fit's inputs are to the form layer.
+class FitInputs final : public FitForm {
+public:
+    FitInputs(const QLineEdit& sigmaPh, const QLineEdit& sigmaVolume, const QLineEdit& excluded,
+              const std::vector<QCheckBox*>& boxes)
+        : sigmaPh_(sigmaPh), sigmaVolume_(sigmaVolume), excluded_(excluded), boxes_(boxes) {}
+    std::string text(FitInput input) const override {
+        switch (input) {
+        case FitInput::SigmaPh:
+            return sigmaPh_.text().toStdString();
+        case FitInput::SigmaVolume:
+            return sigmaVolume_.text().toStdString();
+        case FitInput::Excluded:
+            break;
+        }
+        return excluded_.text().toStdString();
+    }
+    bool ticked(std::string_view name) const override {
+        const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        return std::any_of(boxes_.begin(), boxes_.end(), [&](const QCheckBox* box) {
+            return box->isChecked() && box->text() == wanted;
+        });
+    }
+
+private:
+    const QLineEdit& sigmaPh_;
+    const QLineEdit& sigmaVolume_;
+    const QLineEdit& excluded_;
+    const std::vector<QCheckBox*>& boxes_;
+};
+
+// A fitted value as text a user would type: the digits its standard error supports.
+double roundedToError(double value, double standardError) {
+    return parseNumber(valueText(value, standardError));
 }
 
 } // namespace
@@ -89,6 +107,7 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     layout->addWidget(parameterArea_);
 
     auto* sigmas = new QHBoxLayout;
+    // The analysis layer's own defaults: the window fits as the calculator does.
     sigmaPh_ = new QLineEdit(QString::fromStdString(shortestText(defaultSigmaPh)), this);
     sigmaVolume_ = new QLineEdit(QString::fromStdString(shortestText(defaultSigmaVolume)), this);
     sigmaPh_->setToolTip(QStringLiteral("error of a pH reading"));
@@ -111,13 +130,25 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     fit_ = new QPushButton(QStringLiteral("Fit"), this);
     use_ = new QPushButton(QStringLiteral("Use fitted values"), this);
-    use_->setToolTip(QStringLiteral("The first component's pKa values into the main window"));
+    use_->setToolTip(QStringLiteral("Every pKa of the first component into the main window, "
+                                    "its fitted concentration into the sample's row"));
     saveReport_ = new QPushButton(QStringLiteral("Save report…"), this);
     savePoints_ = new QPushButton(QStringLiteral("Save points…"), this);
     for (QPushButton* button : {fit_, use_, saveReport_, savePoints_}) {
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+
+    // Right under the buttons: whoever pressed Fit is looking there.
+    failure_ = banner(this, QStringLiteral("background: #f8d7da; color: #721c24; padding: 3px; "
+                                           "border-radius: 2px"));
+    failure_->setObjectName(QStringLiteral("fitFailure"));
+    outOfDateNote_ = banner(this, QStringLiteral("background: #fff3cd; color: #6b4e00; "
+                                                 "padding: 3px; border-radius: 2px"));
+    outOfDateNote_->setText(QStringLiteral("Out of date: the inputs changed since this fit. "
+                                           "Press Fit."));
+    layout->addWidget(failure_);
+    layout->addWidget(outOfDateNote_);
 
     table_ = new QTableWidget(0, 4, this);
     table_->setHorizontalHeaderLabels({QStringLiteral("Parameter"), QStringLiteral("Value"),
@@ -131,32 +162,7 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(statistics_);
 
-    auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Residuals (measured − model pH)"));
-    chart->legend()->hide();
-    volumeAxis_ = new QValueAxis;
-    volumeAxis_->setTitleText(QStringLiteral("Titrant volume (mL)"));
-    residualAxis_ = new QValueAxis;
-    residualAxis_->setTitleText(QStringLiteral("pH"));
-    chart->addAxis(volumeAxis_, Qt::AlignBottom);
-    chart->addAxis(residualAxis_, Qt::AlignLeft);
-    residualSeries_ = new QScatterSeries;
-    residualSeries_->setMarkerSize(7);
-    chart->addSeries(residualSeries_);
-    residualSeries_->attachAxis(volumeAxis_);
-    residualSeries_->attachAxis(residualAxis_);
-    keepTicksRound(*volumeAxis_);
-    keepTicksRound(*residualAxis_);
-    residuals_ = new ChartPanel(
-        chart, [] {},
-        [](QPointF value) {
-            return QStringLiteral("V %1 mL    residual %2")
-                .arg(QString::number(value.x(), 'f', 3), QString::number(value.y(), 'g', 3));
-        },
-        QStringLiteral("corvane-residuals.png"), nullptr);
-    // Its chart tools keep no shortcuts: the curve's own hold them.
-    residuals_->tools().resetAction().setShortcut({});
-    residuals_->tools().saveAction().setShortcut({});
+    residuals_ = new ResidualsChart(nullptr);
 
     watcher_ = new QFutureWatcher<Outcome>(this);
     connect(watcher_, &QFutureWatcher<Outcome>::finished, this,
@@ -164,26 +170,35 @@ FitPanel::FitPanel(Hooks hooks, QWidget* parent)
     connect(fit_, &QPushButton::clicked, this, guarded([this] { startFit(); }));
     connect(use_, &QPushButton::clicked, this, guarded([this] { useFittedValues(); }));
     connect(saveReport_, &QPushButton::clicked, this, guarded([this] { saveReport(); }));
-    connect(savePoints_, &QPushButton::clicked, this, guarded([this] { savePoints(); }));
-    for (QPushButton* button : {use_, saveReport_, savePoints_}) {
-        button->setEnabled(false);
+    connect(savePoints_, &QPushButton::clicked, this, guarded([this] {
+                requireCurrent();
+                savePoints();
+            }));
+    for (QLineEdit* field : {sigmaPh_, sigmaVolume_, exclude_}) {
+        connect(field, &QLineEdit::textEdited, this, [this] { markOutOfDate(); });
     }
+    setResultButtons(false);
+}
+
+QScatterSeries& FitPanel::residualSeries() const {
+    return residuals_->series();
 }
 
 void FitPanel::refreshParameters() {
     std::vector<QString> ticked;
+    std::vector<QString> shown;
     for (QCheckBox* box : boxes_) {
+        shown.push_back(box->text());
         if (box->isChecked()) {
             ticked.push_back(box->text());
         }
     }
-    const bool first = boxes_.empty();
+    std::vector<std::string> names;
     std::vector<FreeParameter> offered;
-    FitProblem problem;
     try {
-        const TitrationSetup setup = hooks_.setup();
+        const TitrationSetup setup = hooks_.request().setup;
+        names = offeredParameterNames(setup);
         offered = offeredParameters(setup);
-        problem = problemFor(setup);
     } catch (const Failure&) {
         return; // the inputs name their fault themselves; the boxes stay as they were
     }
@@ -191,15 +206,18 @@ void FitPanel::refreshParameters() {
         delete box;
     }
     boxes_.clear();
-    offered_ = offered;
     constexpr int columns = 4;
-    for (std::size_t k = 0; k < offered_.size(); ++k) {
-        const QString name = QString::fromStdString(parameterName(problem, offered_[k]));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const QString name = QString::fromStdString(names[k]);
         auto* box = new QCheckBox(name, parameterArea_);
+        // A box seen before keeps its tick; a new one starts as the first did: pKa values
+        // free, the rest held at their typed values.
+        const bool seen = std::find(shown.begin(), shown.end(), name) != shown.end();
         const bool wasTicked = std::find(ticked.begin(), ticked.end(), name) != ticked.end();
-        box->setChecked(first ? offered_[k].quantity == FitQuantity::Pka : wasTicked);
+        box->setChecked(seen ? wasTicked : offered[k].quantity == FitQuantity::Pka);
         parameterGrid_->addWidget(box, static_cast<int>(k) / columns,
                                   static_cast<int>(k) % columns);
+        connect(box, &QCheckBox::toggled, this, [this] { markOutOfDate(); });
         boxes_.push_back(box);
     }
 }
@@ -213,50 +231,34 @@ QCheckBox* FitPanel::parameterBox(const QString& name) const {
     return nullptr;
 }
 
-FitProblem FitPanel::problemToFit() const {
+FitProblem FitPanel::problemToFit(const TitrationRequest& request) const {
     const std::vector<MeasuredPoint>* points = hooks_.points();
     if (points == nullptr) {
         throw Failure(FailureKind::Data, "no measured titration is loaded: load one to fit");
     }
-    const TitrationSetup setup = hooks_.setup();
-    FitProblem problem = problemFor(setup);
-    problem.titrations[0].points = *points;
-    problem.sigmaPh = sigmaField(*sigmaPh_, "sigma pH");
-    problem.sigmaVolume = sigmaField(*sigmaVolume_, "sigma V");
-    const std::string excluded = exclude_->text().trimmed().toStdString();
-    if (!excluded.empty()) {
-        problem.titrations[0].excluded.assign(points->size(), false);
-        try {
-            markPoints(excluded, problem.titrations[0].excluded);
-        } catch (const Failure& failure) {
-            throw Failure(failure.kind(), "Exclude points: " + failure.message());
-        }
-    }
-    const std::vector<FreeParameter> offered = offeredParameters(setup);
-    for (std::size_t k = 0; k < boxes_.size() && k < offered_.size(); ++k) {
-        // Boxes made for another setup name nothing this one has.
-        if (boxes_[k]->isChecked() &&
-            std::find(offered.begin(), offered.end(), offered_[k]) != offered.end()) {
-            problem.free.push_back(offered_[k]);
-        }
-    }
-    return problem;
+    const FitInputs inputs(*sigmaPh_, *sigmaVolume_, *exclude_, boxes_);
+    return readFitProblem(inputs, request.setup, *points, hooks_.dataFile().toStdString());
 }
 
 void FitPanel::startFit() {
     if (isRunning()) {
         return;
     }
-    FitProblem problem;
+    Source source;
     try {
-        problem = problemToFit();
+        source.request = hooks_.request();
+        source.problem = problemToFit(source.request);
     } catch (const Failure& failure) {
-        statistics_->setText(
-            QStringLiteral("Not fitted: %1").arg(QString::fromStdString(failure.message())));
+        showFailure(failure.message(), whatToTryNext(failure.kind(), failure.message()));
         throw;
     }
-    const std::size_t work = usedPoints(problem) * (problem.free.size() + 1);
-    const auto run = [problem] {
+    const QString date =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    source.heading = fitReportHeading(source.request, source.problem.titrations[0].label,
+                                      CORVANE_VERSION, date.toStdString());
+    source.generation = dataGeneration_;
+    const std::size_t work = usedPoints(source.problem) * (source.problem.free.size() + 1);
+    const auto run = [problem = source.problem] {
         Outcome outcome;
         try {
             outcome.result = fitTitrations(problem);
@@ -265,13 +267,14 @@ void FitPanel::startFit() {
         }
         return outcome;
     };
-    problem_ = problem;
+    running_ = std::move(source);
+    changedWhileRunning_ = false;
     if (work <= largestFitAtOnce) {
         finish(run());
         return;
     }
     fit_->setEnabled(false);
-    statistics_->setText(QStringLiteral("Fitting %1 points…").arg(usedPoints(problem)));
+    statistics_->setText(QStringLiteral("Fitting %1 points…").arg(usedPoints(running_->problem)));
     watcher_->setFuture(QtConcurrent::run(run));
 }
 
@@ -288,17 +291,98 @@ void FitPanel::waitForFit() {
 
 void FitPanel::finish(Outcome outcome) {
     fit_->setEnabled(true);
+    Source source = std::move(*running_);
+    running_.reset();
+    if (source.generation != dataGeneration_) {
+        statistics_->clear();
+        return; // fitted to data that are gone
+    }
     if (outcome.failure) {
         try {
             std::rethrow_exception(outcome.failure);
+        } catch (const Failure& failure) {
+            showFailure(failure.message(), whatToTryNext(failure.kind(), failure.message()));
+            throw;
         } catch (const std::exception& failure) {
-            statistics_->setText(
-                QStringLiteral("Not fitted: %1").arg(QString::fromUtf8(failure.what())));
+            showFailure(failure.what(), {});
             throw;
         }
     }
+    failure_->hide();
+    source_ = std::move(source);
     result_ = std::move(outcome.result);
+    outOfDate_ = false;
     show(*result_);
+    if (changedWhileRunning_) {
+        markOutOfDate();
+    }
+}
+
+void FitPanel::showFailure(const std::string& message, const std::string& advice) {
+    // No values of an earlier fit stay beside the news that this one failed.
+    dropResults();
+    failure_->setText(QStringLiteral("Not fitted: %1.%2")
+                          .arg(QString::fromStdString(message),
+                               advice.empty()
+                                   ? QString()
+                                   : QStringLiteral(" ") + QString::fromStdString(advice)));
+    failure_->show();
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(failure_);
+            break;
+        }
+    }
+}
+
+void FitPanel::dropResults() {
+    const bool hadResult = result_.has_value();
+    result_.reset();
+    source_.reset();
+    outOfDate_ = false;
+    outOfDateNote_->hide();
+    table_->setRowCount(0);
+    statistics_->clear();
+    residuals_->clear();
+    setResultButtons(false);
+    if (hadResult && hooks_.fitted) {
+        hooks_.fitted(nullptr);
+    }
+}
+
+void FitPanel::markOutOfDate() {
+    if (isRunning()) {
+        changedWhileRunning_ = true;
+    }
+    if (!result_ || outOfDate_) {
+        return;
+    }
+    outOfDate_ = true;
+    outOfDateNote_->show();
+    residuals_->markOutOfDate(true);
+    setResultButtons(false);
+}
+
+void FitPanel::clearResults() {
+    ++dataGeneration_;
+    failure_->hide();
+    dropResults();
+}
+
+void FitPanel::setResultButtons(bool enabled) {
+    for (QPushButton* button : {use_, saveReport_, savePoints_}) {
+        button->setEnabled(enabled);
+    }
+}
+
+void FitPanel::requireCurrent() const {
+    if (!result_ || !source_) {
+        throw Failure(FailureKind::Value, "nothing has been fitted yet");
+    }
+    if (outOfDate_) {
+        throw Failure(FailureKind::Value, "the fit is out of date: its inputs changed since; "
+                                          "press Fit");
+    }
 }
 
 void FitPanel::show(const FitResult& result) {
@@ -329,42 +413,48 @@ void FitPanel::show(const FitResult& result) {
                  QString::fromStdString(significantText(result.reducedChiSquare, 3)))
             .arg(result.iterations)
             .arg(equivalences, QString::fromStdString(result.stopReason)));
-
-    QList<QPointF> residuals;
-    double low = 0;
-    double high = 0;
-    double last = 0;
-    for (const FittedPoint& point : result.table) {
-        residuals.append(QPointF(point.volume, point.residual));
-        low = std::min(low, point.residual);
-        high = std::max(high, point.residual);
-        last = std::max(last, point.volume);
-    }
-    residualSeries_->replace(residuals);
-    const double reach = std::max({std::fabs(low), std::fabs(high), 1e-6}) * 1.1;
-    volumeAxis_->setRange(0, last > 0 ? last : 1);
-    residualAxis_->setRange(-reach, reach);
-    for (QPushButton* button : {use_, saveReport_, savePoints_}) {
-        button->setEnabled(true);
-    }
+    residuals_->showResiduals(result);
+    outOfDateNote_->hide();
+    setResultButtons(true);
     if (hooks_.fitted) {
-        hooks_.fitted(result);
+        hooks_.fitted(&result);
     }
 }
 
 void FitPanel::useFittedValues() {
-    if (!result_ || result_->setups.empty() || result_->setups[0].sample.acids.empty()) {
+    requireCurrent();
+    if (result_->setups.empty() || result_->setups[0].sample.acids.empty()) {
         throw Failure(FailureKind::Value, "no fitted pKa values to use: fit a sample with a "
                                           "component first");
     }
-    hooks_.useValues(result_->setups[0].sample.acids[0].pks);
+    std::vector<double> pks = result_->setups[0].sample.acids[0].pks;
+    std::optional<double> concentration;
+    for (const FittedParameter& parameter : result_->parameters) {
+        const FreeParameter& which = parameter.parameter;
+        if (which.acid != 0) {
+            continue;
+        }
+        if (which.quantity == FitQuantity::Pka && which.pka < pks.size()) {
+            pks[which.pka] = roundedToError(parameter.value, parameter.standardError);
+        } else if (which.quantity == FitQuantity::AcidConcentration) {
+            // The row holds the substance; the fit, its acid molecules (units per formula unit).
+            const std::vector<SampleComponent>& components = source_->request.sample.components;
+            const double units = components.empty() ? 1.0 : components[0].acidUnits;
+            concentration =
+                roundedToError(parameter.value / units, parameter.standardError / units);
+        }
+    }
+    const std::string concentrationText = concentration ? shortestText(*concentration) : "";
+    // Writing the concentration changes the window's inputs, which marks this fit out of date.
+    hooks_.usePkas(pks);
+    if (concentration && hooks_.useConcentration) {
+        hooks_.useConcentration(QString::fromStdString(concentrationText));
+    }
 }
 
 std::string FitPanel::reportText() const {
-    if (!result_ || !problem_) {
-        throw Failure(FailureKind::Value, "nothing has been fitted yet");
-    }
-    return fitReportText(*problem_, *result_, true);
+    requireCurrent();
+    return source_->heading + "\n" + fitReportText(source_->problem, *result_, true);
 }
 
 void FitPanel::saveText(const QString& caption, const QString& filter, const QString& suggested,

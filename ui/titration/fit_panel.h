@@ -3,23 +3,33 @@
 // Fitting the window's model to the measured titration: a box to tick per free parameter
 // (each pKa and concentration of the sample's components, its strong acid and base, the
 // titrant's concentration, a pH offset), sigma pH and sigma V, points to leave out, "Fit", the
-// results table and statistics, and a chart of the residuals. "Use fitted values" hands the first
-// component's pKa values (fitted where free) to the main form; "Save report…" writes the fit report
-// as text, "Save points…" the points with model pH and residuals as CSV, both through the checked
-// save.
+// results table and statistics; the residuals go to a ResidualsChart under the curve. The
+// inputs are read by the form layer (fit_form.h), the fit and its report are the analysis
+// layer's.
+//
+// A fit's results belong to one data file and one set of inputs: when an input of the
+// window or of the fit changes they are marked out of date (and cannot be used or saved
+// until the next Fit); when another file is loaded or the data are cleared they go. A fit
+// that fails says why and what to try next right under the buttons, over an empty table.
+//
+// "Use fitted values" hands every pKa of the first component (fitted where free) to the main
+// form and a fitted concentration of it to the sample's row, each rounded to the digits its
+// standard error supports; "Save report…" writes the report, opened by what it was fitted
+// from, and "Save points…" the points as CSV, both through the checked save.
 //
 // A fit that may take more than about 100 ms runs on a worker thread: the window stays
 // responsive and "Fit" is disabled until the result is in.
 
 #include "analysis/fit_problem.h"
-#include "model/titration.h"
 #include "analysis/titration_fit.h"
+#include "form/titration_request.h"
 
 #include <QFutureWatcher>
 #include <QGroupBox>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -29,23 +39,26 @@ class QLineEdit;
 class QPushButton;
 class QScatterSeries;
 class QTableWidget;
-class QValueAxis;
 
 namespace corvane {
 
-class ChartPanel;
+class ResidualsChart;
 
 class FitPanel : public QGroupBox {
 public:
     struct Hooks {
-        // The window's setup as its inputs stand; fails as reading them does.
-        std::function<TitrationSetup()> setup;
+        // The window's request as its inputs stand; fails as reading them does.
+        std::function<TitrationRequest()> request;
         // The measured points; none when nothing is loaded.
         std::function<const std::vector<analysis::MeasuredPoint>*()> points;
-        // A fit's result to show on the curve.
-        std::function<void(const analysis::FitResult&)> fitted;
-        // The first component's pKa values for the main form.
-        std::function<void(const std::vector<double>&)> useValues;
+        // The name of the file the points came from.
+        std::function<QString()> dataFile;
+        // A fit's result to show on the curve; called with none when the fit on show goes.
+        std::function<void(const analysis::FitResult*)> fitted;
+        // Every pKa of the first component, for the main form.
+        std::function<void(const std::vector<double>&)> usePkas;
+        // The first component's concentration (mol/L of the substance), as text to type.
+        std::function<void(const QString&)> useConcentration;
     };
 
     FitPanel(Hooks hooks, QWidget* parent);
@@ -60,12 +73,21 @@ public:
     // Runs the event loop until a fit on the worker thread has finished.
     void waitForFit();
 
+    // An input the fit was made from has changed: the results stay, marked out of date.
+    void markOutOfDate();
+    // The data the fit was made from are gone: so are the results.
+    void clearResults();
+    // True while results are on show and an input changed since they were fitted.
+    bool isOutOfDate() const { return result_.has_value() && outOfDate_; }
+
+    // Fail when there is no fit or it is out of date.
     void useFittedValues();
     void saveReport();
     void savePoints();
 
     const std::optional<analysis::FitResult>& result() const { return result_; }
-    // The report of the fit on show (fit_report.h), with its points table.
+    // The report of the fit on show (fit_report.h) with its points table, opened by what it
+    // was fitted from (fit_report_heading.h). Fails when there is no fit or it is out of date.
     std::string reportText() const;
 
     // Free-parameter boxes by name (pKa1, C, base, acid, titrant, offset, acid2:pKa1, ...).
@@ -80,25 +102,44 @@ public:
     QPushButton& savePointsButton() const { return *savePoints_; }
     QTableWidget& resultsTable() const { return *table_; }
     QLabel& statistics() const { return *statistics_; }
-    ChartPanel& residualsChart() const { return *residuals_; }
-    QScatterSeries& residualSeries() const { return *residualSeries_; }
+    // Why the last fit failed and what to try; hidden after a fit that worked.
+    QLabel& failureNote() const { return *failure_; }
+    // "Out of date…", shown while isOutOfDate().
+    QLabel& outOfDateNote() const { return *outOfDateNote_; }
+    ResidualsChart& residualsChart() const { return *residuals_; }
+    QScatterSeries& residualSeries() const;
 
 private:
     struct Outcome {
         std::optional<analysis::FitResult> result;
         std::exception_ptr failure;
     };
+    // What a fit was made from, for its report.
+    struct Source {
+        TitrationRequest request;
+        analysis::FitProblem problem;
+        std::string heading;
+        unsigned generation = 0;
+    };
 
-    analysis::FitProblem problemToFit() const;
+    analysis::FitProblem problemToFit(const TitrationRequest& request) const;
     void finish(Outcome outcome);
     void show(const analysis::FitResult& result);
+    void showFailure(const std::string& message, const std::string& advice);
+    void dropResults();
+    void requireCurrent() const;
+    void setResultButtons(bool enabled);
     void saveText(const QString& caption, const QString& filter, const QString& suggested,
                   const std::string& text);
 
     Hooks hooks_;
-    std::vector<analysis::FreeParameter> offered_; // one per box, in order
-    std::optional<analysis::FitProblem> problem_;  // of the result on show
+    std::optional<Source> running_; // of the fit on the worker thread
+    std::optional<Source> source_;  // of the result on show
     std::optional<analysis::FitResult> result_;
+    bool outOfDate_ = false;
+    // Counts the times the data went: a fit started before the last time is not shown.
+    unsigned dataGeneration_ = 0;
+    bool changedWhileRunning_ = false;
     QFutureWatcher<Outcome>* watcher_;
     // Owned through Qt's parent chain.
     QWidget* parameterArea_;
@@ -111,12 +152,11 @@ private:
     QPushButton* use_;
     QPushButton* saveReport_;
     QPushButton* savePoints_;
+    QLabel* failure_;
+    QLabel* outOfDateNote_;
     QTableWidget* table_;
     QLabel* statistics_;
-    ChartPanel* residuals_;
-    QScatterSeries* residualSeries_;
-    QValueAxis* volumeAxis_;
-    QValueAxis* residualAxis_;
+    ResidualsChart* residuals_;
 };
 
 } // namespace corvane

@@ -46,7 +46,8 @@ LogConcentrationChart::LogConcentrationChart(QWidget* parent)
     phAxis_ = new QValueAxis;
     phAxis_->setTitleText(QStringLiteral("pH"));
     logAxis_ = new QValueAxis;
-    logAxis_->setTitleText(QStringLiteral("log₁₀ c (mol/L)"));
+    // Short enough to stand whole beside the plot at the window's smallest.
+    logAxis_->setTitleText(QStringLiteral("log c (mol/L)"));
     chart().addAxis(phAxis_, Qt::AlignBottom);
     chart().addAxis(logAxis_, Qt::AlignLeft);
 

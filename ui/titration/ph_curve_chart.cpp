@@ -98,8 +98,11 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     measured_ = new QScatterSeries;
     measured_->setName(QStringLiteral("Measured"));
     measured_->setMarkerSize(7);
-    measured_->setColor(QColor(0xff, 0x7f, 0x0e));
     chart().addSeries(measured_);
+    // After addSeries, which gives a series the theme's colour (an orange like the
+    // inflection markers').
+    measured_->setColor(QColor(0x40, 0x40, 0x40));
+    measured_->setBorderColor(QColor(0x40, 0x40, 0x40));
     measured_->attachAxis(volumeAxis_);
     measured_->attachAxis(phAxis_);
     ph_->attachAxis(phAxis_);
@@ -174,14 +177,29 @@ void PhCurveChart::showMeasured(const QList<QPointF>& points) {
     }
 }
 
-void PhCurveChart::showFitted(const QList<QPointF>& curve) {
-    ph_->replace(curve);
+void PhCurveChart::showFitted(const analysis::FittedCurve& fitted) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(fitted.points.size()));
+    for (const TitrationPoint& point : fitted.points) {
+        appendIfFinite(points, point.volume, point.pH);
+    }
+    QList<QPointF> stoichiometric;
+    QList<QPointF> inflections;
+    for (const EquivalencePoint& point : fitted.equivalences.equivalence) {
+        appendIfFinite(point.kind == EquivalenceKind::Inflection ? inflections : stoichiometric,
+                       point.volume, point.pH);
+    }
+    ph_->replace(points);
     ph_->setName(QStringLiteral("pH (fitted model)"));
+    equivalence_->replace(stoichiometric);
+    inflection_->replace(inflections);
     showsFitted_ = true;
 }
 
 void PhCurveChart::dropFitted() {
     ph_->clear();
+    equivalence_->clear();
+    inflection_->clear();
     ph_->setName(QStringLiteral("pH"));
     showsFitted_ = false;
 }

@@ -10,9 +10,11 @@
 // pH 0 to 14. The dpH/dV axis starts at 0 and has as many round intervals as the pH axis, so
 // its grid lines fall on the pH axis's; its top is at least 10 pH units per final volume
 // (a curve that is nowhere steeper than that stays low on the chart instead of filling it
-// like a second pH curve) and holds the steepest point. With a strong acid as titrant the
+// like a second pH curve) and holds the steepest point. Measured points are dark grey dots,
+// apart from both markers' colours. With a strong acid as titrant the
 // slope is negative and the axis runs from minus that top to 0.
 
+#include "analysis/fitted_curve.h"
 #include "desktop/chart_panel.h"
 #include "form/titration_results.h"
 
@@ -33,9 +35,10 @@ public:
     void showCurve(const TitrationResults& results);
     // Measured points as markers over the curve; an empty list removes them.
     void showMeasured(const QList<QPointF>& points);
-    // A fitted model's curve in place of the simulated one, until showCurve runs again.
-    void showFitted(const QList<QPointF>& curve);
-    // Takes the fitted curve away when there is no simulated one to put back.
+    // A fitted model's curve and its equivalence points in place of the simulated ones, until
+    // showCurve runs again: the markers belong to the curve that is drawn.
+    void showFitted(const analysis::FittedCurve& fitted);
+    // Takes the fitted curve and its markers away when there is no simulated one to put back.
     void dropFitted();
     bool showsFitted() const { return showsFitted_; }
 

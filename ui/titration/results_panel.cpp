@@ -29,6 +29,10 @@ QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
     // Headers and figures stay whole; the last column takes the room left.
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Rows as tall as a line of text: the tab is short, and four points of a triprotic acid
+    // should be read at once.
+    table->verticalHeader()->setMinimumSectionSize(table->fontMetrics().height() + 4);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
 }
 
@@ -72,9 +76,9 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(summary_);
     layout->addWidget(notice_);
     layout->addWidget(new QLabel(QStringLiteral("Sample before titration"), this));
-    layout->addWidget(species_, 3);
+    layout->addWidget(species_, 1);
     layout->addWidget(new QLabel(QStringLiteral("Equivalence points"), this));
-    layout->addWidget(equivalence_, 2);
+    layout->addWidget(equivalence_, 1);
 }
 
 void ResultsPanel::showResults(const TitrationResults& results) {

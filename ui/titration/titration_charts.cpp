@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/titration/titration_charts.h"
 
-#include "ui/titration/buffer_capacity_chart.h"
 #include "desktop/chart_tools.h"
+#include "ui/titration/buffer_capacity_chart.h"
 #include "ui/titration/log_concentration_chart.h"
 #include "ui/titration/ph_curve_chart.h"
 
@@ -37,6 +37,7 @@ void TitrationCharts::showResults(const TitrationResults& results) {
     phChart_->showCurve(results);
     bufferChart_->showCurve(results);
     logChart_->showDiagram(results.diagram);
+    bufferWithoutDavies_ = results.request.setup.sample.activity == ActivityModel::Davies;
     setTitles(false);
 }
 
@@ -47,7 +48,12 @@ void TitrationCharts::markOutOfDate() {
 void TitrationCharts::setTitles(bool outOfDate) {
     const QString note = outOfDate ? QStringLiteral(" (out of date)") : QString();
     phChart_->chart().setTitle(QStringLiteral("Titration curve") + note);
-    bufferChart_->chart().setTitle(QStringLiteral("Sample's buffer capacity (ideal)") + note);
+    // The buffer capacity is the closed form of ideal solutions: with Davies chosen for the
+    // rest, the title says it was left out here.
+    bufferChart_->chart().setTitle((bufferWithoutDavies_
+                                        ? QStringLiteral("Buffer capacity (without Davies)")
+                                        : QStringLiteral("Sample's buffer capacity")) +
+                                   note);
     logChart_->chart().setTitle(QStringLiteral("Sample's log concentrations") + note);
 }
 

@@ -30,6 +30,8 @@ public:
 private:
     void setTitles(bool outOfDate);
 
+    bool bufferWithoutDavies_ = false; // Davies chosen: the buffer capacity is the ideal one
+
     // Owned through Qt's parent chain.
     PhCurveChart* phChart_;
     BufferCapacityChart* bufferChart_;

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/titration/titration_window.h"
 
-#include "ui/titration/buffer_capacity_chart.h"
+#include "analysis/fitted_curve.h"
 #include "desktop/busy_cursor.h"
 #include "desktop/checked_save.h"
 #include "desktop/dialogs.h"
+#include "desktop/handler_boundary.h"
+#include "desktop/wheel_focus.h"
+#include "ui/titration/buffer_capacity_chart.h"
 #include "ui/titration/field_notes.h"
 #include "ui/titration/fit_panel.h"
-#include "desktop/handler_boundary.h"
 #include "ui/titration/measured_data_panel.h"
 #include "ui/titration/ph_curve_chart.h"
+#include "ui/titration/residuals_chart.h"
 #include "ui/titration/results_panel.h"
 #include "ui/titration/titrant_panel.h"
 #include "ui/titration/titration_charts.h"
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -31,6 +35,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -96,17 +101,26 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     charts_ = new TitrationCharts(this);
     measured_ = new MeasuredDataPanel(this);
     FitPanel::Hooks hooks;
-    hooks.setup = [this] { return readTitrationRequest(*inputs_).setup; };
+    hooks.request = [this] { return readTitrationRequest(*inputs_); };
     hooks.points = [this]() -> const std::vector<analysis::MeasuredPoint>* {
         return measured_->data() ? &measured_->data()->points : nullptr;
     };
-    hooks.fitted = [this](const analysis::FitResult& result) { showFit(result); };
-    hooks.useValues = [this](const std::vector<double>& pks) {
+    hooks.dataFile = [this] { return measured_->fileName(); };
+    hooks.fitted = [this](const analysis::FitResult* result) { showFit(result); };
+    hooks.usePkas = [this](const std::vector<double>& pks) {
         if (!useFittedPkas_) {
             throw Failure(FailureKind::Value, "no main window to give the fitted values to");
         }
         useFittedPkas_(pks);
         status_->setText(QStringLiteral("Fitted pKa values written into the main window."));
+    };
+    hooks.useConcentration = [this](const QString& concentration) {
+        if (sample_->componentCount() == 0) {
+            return;
+        }
+        sample_->setText(0, ComponentInput::Concentration, concentration);
+        status_->setText(QStringLiteral("Fitted pKa values written into the main window, the "
+                                        "fitted concentration into the sample's first row."));
     };
     fit_ = new FitPanel(std::move(hooks), this);
     // The residuals under the curve they belong to.
@@ -115,6 +129,8 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     fit_->residualsChart().hide();
     // Lower than this Qt Charts elides every axis label of the residuals to "...".
     fit_->residualsChart().setMinimumHeight(230);
+    // The wheel scrolls the inputs; it turns a drop-down or spin box only once focused.
+    wheelTurnsOnlyWithFocus(*this);
     setAcceptDrops(true);
 
     auto* left = new QSplitter(Qt::Vertical, this);
@@ -135,11 +151,13 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     left->setStretchFactor(0, 0);
     left->setStretchFactor(1, 1);
     split->setSizes({640, 800});
-    left->setSizes({600, 220});
+    left->setSizes({560, 300});
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setText(QStringLiteral("Add the sample's components, then Calculate."));
+    // A warning runs longer than the window is wide: wrapped, it is read whole.
+    status_->setWordWrap(true);
     statusBar()->addWidget(status_, 1);
 
     measured_->onChanged([this] { measuredChanged(); });
@@ -148,6 +166,9 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     titrantSolution_->onChanged([this] { inputsChanged(); });
     titrant_->onEnter([this] { calculate(); });
     resize(1440, 900);
+    // Below this the charts' axis titles and the lower tabs' tables no longer fit, and the
+    // charts are drawn as bare "…" labels.
+    setMinimumSize(1120, 720);
 }
 
 TitrationWindow::~TitrationWindow() = default;
@@ -163,19 +184,32 @@ QWidget* TitrationWindow::buildInputs() {
     auto* titrantBox = new QGroupBox(QStringLiteral("Titration"), inputs);
     auto* titrantLayout = new QVBoxLayout(titrantBox);
     titrantLayout->addWidget(titrant_);
-
-    notes_ = new FieldNotes(inputs);
     layout->addWidget(sampleBox, 1);
     layout->addWidget(titrantBox);
-    layout->addWidget(notes_);
-    layout->addWidget(buildActions());
+    // A list of components shows a few rows whole, however many lists share the room: with
+    // a titrant solution the inputs scroll rather than hide a row under the buttons.
+    for (SamplePanel* panel : {sample_, titrantSolution_}) {
+        QTableWidget& table = panel->table();
+        table.setMinimumHeight(table.horizontalHeader()->sizeHint().height() +
+                               3 * table.verticalHeader()->defaultSectionSize() +
+                               2 * table.frameWidth());
+    }
 
     // Every input reachable however small the window gets.
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(inputs);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    return scroll;
+
+    // The notes and Calculate under the scrolling inputs, never scrolled out of view.
+    auto* pane = new QWidget(this);
+    auto* paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    notes_ = new FieldNotes(pane);
+    paneLayout->addWidget(scroll, 1);
+    paneLayout->addWidget(notes_);
+    paneLayout->addWidget(buildActions());
+    return pane;
 }
 
 QWidget* TitrationWindow::buildLowerTabs() {
@@ -275,6 +309,7 @@ void TitrationWindow::inputsChanged() {
         }
     }
     fit_->refreshParameters();
+    fit_->markOutOfDate();
     if (!results_) {
         return;
     }
@@ -350,6 +385,8 @@ void TitrationWindow::measuredChanged() {
     // Residuals mean something only beside measured points; without them the chart's room
     // goes to the curve.
     fit_->residualsChart().setVisible(measured_->data().has_value());
+    // A fit belongs to the data it was made from.
+    fit_->clearResults();
     if (measured_->data()) {
         lowerTabs_->setCurrentIndex(1);
     }
@@ -357,7 +394,18 @@ void TitrationWindow::measuredChanged() {
     status_->setText(measured_->summary());
 }
 
-void TitrationWindow::showFit(const analysis::FitResult& result) {
+void TitrationWindow::showFit(const analysis::FitResult* result) {
+    if (result == nullptr) {
+        // The fit went: the simulated curve and its markers come back.
+        if (phChart().showsFitted()) {
+            if (results_) {
+                phChart().showCurve(*results_);
+            } else {
+                phChart().dropFitted();
+            }
+        }
+        return;
+    }
     // The fitted model over the measured volumes and the simulated ones, whichever reach
     // further.
     double last = results_ ? results_->request.finalVolume : 0.0;
@@ -367,18 +415,9 @@ void TitrationWindow::showFit(const analysis::FitResult& result) {
     if (!(last > 0)) {
         return;
     }
-    constexpr std::size_t curvePoints = 401;
-    const std::vector<TitrationPoint> curve =
-        titrationCurve(result.setups.front(), volumeGrid(last, curvePoints));
-    QList<QPointF> points;
-    for (const TitrationPoint& point : curve) {
-        if (std::isfinite(point.pH)) {
-            points.append(QPointF(point.volume, point.pH + result.offsets.front()));
-        }
-    }
-    phChart().showFitted(points);
-    status_->setText(QStringLiteral("Fitted: the curve shows the fitted model until an input "
-                                    "changes."));
+    phChart().showFitted(analysis::fittedCurve(*result, 0, last));
+    status_->setText(QStringLiteral("Fitted: the curve and its equivalence points show the "
+                                    "fitted model until an input changes."));
 }
 
 void TitrationWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -10,9 +10,9 @@
 // calculation showed stays, marked out of date as soon as an input changes. "Save table…"
 // and "Copy" hand on the curve as CSV.
 
-#include "ui/titration/sample_panel.h"
 #include "form/titration_request.h"
 #include "form/titration_results.h"
+#include "ui/titration/sample_panel.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -116,7 +116,7 @@ private:
     class Inputs;
 
     void measuredChanged();
-    void showFit(const analysis::FitResult& result);
+    void showFit(const analysis::FitResult* result);
 
     QWidget* buildInputs();
     QWidget* buildActions();
