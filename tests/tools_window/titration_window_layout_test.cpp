@@ -82,8 +82,8 @@ TEST_F(TitrationLayout, TheWheelChangesADropDownOnlyWithFocus) {
     EXPECT_EQ(activity.currentIndex(), 1);
 }
 
-// With a titrant solution the second row of its list, its explanation and Calculate stay in
-// view at the default size.
+// With a titrant solution Calculate stays in view; the inputs scroll to the solution's list,
+// whose second row is not hidden under its buttons and whose explanation is whole.
 TEST_F(TitrationLayout, ATitrantSolutionLeavesItsRowsAndCalculateInView) {
     TitrationWindow& window = shown();
     choose(window.titrantChoice(), QStringLiteral("Solution of components"));
@@ -92,11 +92,18 @@ TEST_F(TitrationLayout, ATitrantSolutionLeavesItsRowsAndCalculateInView) {
     solution.addFromLibrary(*findEntry("acetic"));
     settle();
     QTableWidget& table = solution.table();
+    EXPECT_TRUE(inView(table)) << "the inputs did not scroll to the titrant's list";
     const QRect second = table.visualItemRect(table.item(1, 0));
     EXPECT_TRUE(table.viewport()->rect().contains(second))
         << "row 2 at " << second.y() << ", viewport " << table.viewport()->height();
-    EXPECT_TRUE(inView(table));
-    EXPECT_TRUE(inView(solution.libraryButton()));
+    const int tableBottom = table.mapTo(&window, QPoint(0, table.height())).y();
+    EXPECT_GE(solution.libraryButton().mapTo(&window, QPoint(0, 0)).y(), tableBottom);
+    for (QLabel* label : solution.findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->isVisible()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
+        }
+    }
     EXPECT_TRUE(inView(window.calculateButton()));
 }
 

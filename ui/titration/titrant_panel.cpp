@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -25,8 +26,12 @@ QString fromStd(std::string_view text) {
 
 TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
     // Two label-and-field pairs a row: the window's height goes to the component list.
-    auto* grid = grid_ = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // The fields in a grid, a titrant solution's list under it in a column: a column gives a
+    // list with a wrapped explanation the height its width needs, a grid row does not.
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    auto* grid = grid_ = new QGridLayout;
+    column_->addLayout(grid);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     int place = 0;
@@ -109,7 +114,7 @@ void TitrantPanel::attachSolution(SamplePanel& solution) {
     solution_ = &solution;
     solution.setParent(this);
     // The whole width under the two-column fields: a list of components needs it.
-    grid_->addWidget(&solution, grid_->rowCount(), 0, 1, grid_->columnCount());
+    column_->addWidget(&solution);
     showTitrantInputs();
 }
 

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -47,6 +48,7 @@ private:
     std::array<QLineEdit*, std::size(titrationInputs)> fields_{};
     QComboBox* titrant_;
     QComboBox* activity_;
+    QVBoxLayout* column_;
     QGridLayout* grid_;
     QLabel* concentrationCaption_ = nullptr;
     SamplePanel* solution_ = nullptr;

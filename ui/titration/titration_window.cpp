@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +37,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -165,6 +167,13 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     titrant_->onChanged([this] { inputsChanged(); });
     titrantSolution_->onChanged([this] { inputsChanged(); });
     titrant_->onEnter([this] { calculate(); });
+    // A titrant solution's list opens below the inputs in view: the inputs scroll to it.
+    connect(&titrant_->titrantChoice(), &QComboBox::currentIndexChanged, this, [this] {
+        if (titrant_->titrant() == Titrant::Solution) {
+            QTimer::singleShot(
+                0, this, [this] { inputsScroll_->ensureWidgetVisible(titrantSolution_, 0, 0); });
+        }
+    });
     resize(1440, 900);
     // Below this the charts' axis titles and the lower tabs' tables no longer fit, and the
     // charts are drawn as bare "…" labels.
@@ -188,8 +197,13 @@ QWidget* TitrationWindow::buildInputs() {
     layout->addWidget(titrantBox);
     // A list of components shows a few rows whole, however many lists share the room: with
     // a titrant solution the inputs scroll rather than hide a row under the buttons.
+    // The scroll area sizes the inputs by the height their width needs, which counts a
+    // widget that ignores its size hint as nothing: such a list was laid over its buttons.
+    // Its rows are its hint now, three rows its least, and free room still goes to it.
     for (SamplePanel* panel : {sample_, titrantSolution_}) {
         QTableWidget& table = panel->table();
+        table.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         table.setMinimumHeight(table.horizontalHeader()->sizeHint().height() +
                                3 * table.verticalHeader()->defaultSectionSize() +
                                2 * table.frameWidth());
@@ -200,6 +214,7 @@ QWidget* TitrationWindow::buildInputs() {
     scroll->setWidget(inputs);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    inputsScroll_ = scroll;
 
     // The notes and Calculate under the scrolling inputs, never scrolled out of view.
     auto* pane = new QWidget(this);

@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 class QDragEnterEvent;
@@ -146,6 +147,7 @@ private:
     MeasuredDataPanel* measured_ = nullptr;
     FitPanel* fit_ = nullptr;
     QTabWidget* lowerTabs_ = nullptr; // results | measured data and fit
+    QScrollArea* inputsScroll_ = nullptr;
 };
 
 } // namespace corvane
