@@ -4,6 +4,9 @@
 
 #include "tools_fixture.h"
 #include "ui/titration/buffer_capacity_chart.h"
+#include "ui/titration/fit_panel.h"
+#include "ui/titration/measured_data_panel.h"
+#include "ui/titration/residuals_chart.h"
 #include "ui/titration/log_concentration_chart.h"
 #include "ui/titration/ph_curve_chart.h"
 #include "ui/titration/titrant_panel.h"
@@ -16,8 +19,10 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QValueAxis>
 #include <QWheelEvent>
+#include <fstream>
 
 namespace corvane {
 namespace {
@@ -113,12 +118,18 @@ TEST_F(TitrationLayout, ATitrantSolutionLeavesItsRowsAndCalculateInView) {
 TEST_F(TitrationLayout, TheSmallestWindowKeepsChartsReadable) {
     TitrationWindow& window = shown();
     ASSERT_TRUE(calculate(window));
+    // Measured points bring the residuals' chart: four charts share the column.
+    QTemporaryDir folder;
+    const QString measured = folder.filePath(QStringLiteral("measured.csv"));
+    std::ofstream(measured.toStdString()) << "V,pH\n0,2.9\n10,4.6\n20,5.4\n30,12\n";
+    window.measuredPanel().load(measured);
     window.resize(400, 300);
     settle();
     EXPECT_GE(window.width(), 1000);
-    EXPECT_GE(window.height(), 650);
+    EXPECT_GE(window.height(), 700);
     for (ChartPanel* panel : std::initializer_list<ChartPanel*>{
-             &window.phChart(), &window.bufferChart(), &window.charts().logChart()}) {
+             &window.phChart(), &window.bufferChart(), &window.charts().logChart(),
+             &window.fitPanel().residualsChart()}) {
         QChart& chart = panel->chart();
         const QRectF plot = chart.plotArea();
         for (QAbstractAxis* axis : chart.axes()) {
@@ -138,6 +149,10 @@ TEST_F(TitrationLayout, TheSmallestWindowKeepsChartsReadable) {
 TEST_F(TitrationLayout, TheLogConcentrationLegendKeepsEveryEntry) {
     TitrationWindow& window = shown();
     ASSERT_TRUE(calculate(window));
+    QTemporaryDir folder;
+    const QString measured = folder.filePath(QStringLiteral("measured.csv"));
+    std::ofstream(measured.toStdString()) << "V,pH\n0,2.9\n10,4.6\n20,5.4\n30,12\n";
+    window.measuredPanel().load(measured);
     window.resize(400, 300);
     settle();
     QChart& chart = window.charts().logChart().chart();

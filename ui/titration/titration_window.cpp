@@ -10,6 +10,7 @@
 #include "ui/titration/buffer_capacity_chart.h"
 #include "ui/titration/field_notes.h"
 #include "ui/titration/fit_panel.h"
+#include "ui/titration/log_concentration_chart.h"
 #include "ui/titration/measured_data_panel.h"
 #include "ui/titration/ph_curve_chart.h"
 #include "ui/titration/residuals_chart.h"
@@ -129,8 +130,12 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     charts_->insertWidget(1, &fit_->residualsChart());
     charts_->setStretchFactor(1, 1);
     fit_->residualsChart().hide();
-    // Lower than this Qt Charts elides every axis label of the residuals to "...".
-    fit_->residualsChart().setMinimumHeight(230);
+    // Lower than these Qt Charts elides axis labels to "…" and drops legend entries: the
+    // residuals take the least, the curve and the sample's charts keep what they need.
+    fit_->residualsChart().setMinimumHeight(190);
+    phChart().setMinimumHeight(270);
+    bufferChart().setMinimumHeight(290);
+    charts_->logChart().setMinimumHeight(290);
     // The wheel scrolls the inputs; it turns a drop-down or spin box only once focused.
     wheelTurnsOnlyWithFocus(*this);
     setAcceptDrops(true);
@@ -177,7 +182,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     resize(1440, 900);
     // Below this the charts' axis titles and the lower tabs' tables no longer fit, and the
     // charts are drawn as bare "…" labels.
-    setMinimumSize(1120, 720);
+    setMinimumSize(1120, 820);
 }
 
 TitrationWindow::~TitrationWindow() = default;
