@@ -5,10 +5,10 @@
 #include "tools_fixture.h"
 #include "ui/titration/buffer_capacity_chart.h"
 #include "ui/titration/fit_panel.h"
-#include "ui/titration/measured_data_panel.h"
-#include "ui/titration/residuals_chart.h"
 #include "ui/titration/log_concentration_chart.h"
+#include "ui/titration/measured_data_panel.h"
 #include "ui/titration/ph_curve_chart.h"
+#include "ui/titration/residuals_chart.h"
 #include "ui/titration/titrant_panel.h"
 #include "ui/titration/titration_charts.h"
 

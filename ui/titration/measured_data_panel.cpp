@@ -2,8 +2,8 @@
 #include "ui/titration/measured_data_panel.h"
 
 #include "desktop/dialogs.h"
-#include "desktop/handler_boundary.h"
 #include "model/failure.h"
+#include "desktop/handler_boundary.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -132,7 +132,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     fit_->residualsChart().hide();
     // Lower than these Qt Charts elides axis labels to "…" and drops legend entries: the
     // residuals take the least, the curve and the sample's charts keep what they need.
-    fit_->residualsChart().setMinimumHeight(190);
+    fit_->residualsChart().setMinimumHeight(230);
     phChart().setMinimumHeight(270);
     bufferChart().setMinimumHeight(290);
     charts_->logChart().setMinimumHeight(290);
@@ -182,7 +182,7 @@ TitrationWindow::TitrationWindow(SamplePanel::MainFormAcid mainFormAcid)
     resize(1440, 900);
     // Below this the charts' axis titles and the lower tabs' tables no longer fit, and the
     // charts are drawn as bare "…" labels.
-    setMinimumSize(1120, 820);
+    setMinimumSize(1120, 840);
 }
 
 TitrationWindow::~TitrationWindow() = default;
@@ -417,6 +417,10 @@ void TitrationWindow::measuredChanged() {
 void TitrationWindow::showFit(const analysis::FitResult* result) {
     if (result == nullptr) {
         // The fit went: the simulated curve and its markers come back.
+        if (status_->text().startsWith(QStringLiteral("Fitted"))) {
+            status_->setText(QStringLiteral("No fit on show: the curve is the one calculated "
+                                            "from the inputs."));
+        }
         if (phChart().showsFitted()) {
             if (results_) {
                 phChart().showCurve(*results_);
