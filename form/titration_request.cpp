@@ -172,24 +172,6 @@ Sample readTitrantSolution(const TitrationForm& form) {
     return titrant;
 }
 
-// The last volume at which a titrant solution meets an equivalence point, mL; a titrant that
-// cannot titrate the sample is refused as the chemistry refuses it, under the inputs.
-double lastSolutionEquivalenceVolume(const Sample& sample, TitrationSetup setup) {
-    setup.sample = sampleSolution(sample);
-    try {
-        checkTitration(setup);
-    } catch (const Failure& failure) {
-        std::throw_with_nested(InputFailure(std::nullopt, failure.message()));
-    }
-    double last = 0;
-    for (const StoichiometricVolume& point : stoichiometricVolumes(setup).equivalence) {
-        if (point.volume > last) {
-            last = point.volume;
-        }
-    }
-    return last;
-}
-
 } // namespace
 
 ComponentRow TitrationForm::titrantComponent(std::size_t) const {
@@ -318,20 +300,19 @@ std::string pkaListText(const std::vector<double>& pks) {
     return text;
 }
 
-double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup) {
-    // Protons the sample can still give to a strong base, mol/L.
-    double protons = sample.strongAcid - sample.strongBase;
-    for (const SampleComponent& component : sample.components) {
-        protons +=
-            (component.maxEquivalents() - component.baseEquivalents) * component.acid.concentration;
+double lastEquivalenceVolume(const Sample& sample, TitrationSetup setup) {
+    setup.sample = sampleSolution(sample);
+    if (setup.titrant == Titrant::Solution) {
+        // A titrant that cannot titrate the sample is refused as the chemistry refuses it.
+        try {
+            checkTitration(setup);
+        } catch (const Failure& failure) {
+            std::throw_with_nested(InputFailure(std::nullopt, failure.message()));
+        }
     }
-    // Protons it can take from a strong acid: those its components gave away, and its base.
-    double taken = sample.strongBase - sample.strongAcid;
-    for (const SampleComponent& component : sample.components) {
-        taken += component.baseEquivalents * component.acid.concentration;
-    }
-    const double amount = setup.titrant == Titrant::StrongBase ? protons : taken;
-    return amount * setup.sampleVolume / setup.titrantConcentration;
+    const std::vector<StoichiometricVolume> levels = stoichiometricVolumes(setup).equivalence;
+    // In order of volume: the last is the furthest the titrant goes.
+    return levels.empty() ? 0.0 : levels.back().volume;
 }
 
 TitrationRequest readTitrationRequest(const TitrationForm& form) {
@@ -361,9 +342,7 @@ TitrationRequest readTitrationRequest(const TitrationForm& form) {
 
     const Place finalVolume(form, TitrationInput::FinalVolume);
     if (isBlank(finalVolume.text())) {
-        const double last = setup.titrant == Titrant::Solution
-                                ? lastSolutionEquivalenceVolume(sample, setup)
-                                : lastEquivalenceVolume(sample, setup);
+        const double last = lastEquivalenceVolume(sample, setup);
         if (!(last > 0)) {
             finalVolume.refuse("this titrant reaches no equivalence point; enter a final volume");
         }

@@ -5,8 +5,8 @@
 // read and checked. No toolkit here: the window implements TitrationForm, tests use a plain
 // one. What a row means is sample.h's convention, the calculator's too.
 
-#include "model/failure.h"
 #include "form/sample.h"
+#include "model/failure.h"
 #include "model/titration.h"
 
 #include <cstddef>
@@ -130,12 +130,15 @@ struct TitrationRequest {
     std::size_t points = 0;
 };
 
-// The titrant volume that takes the last proton the sample can give (base titrant) or gives
-// the last proton it can take (acid titrant), mL: with a base, V0 / C_T times the sample's
-// strong acid minus its strong base plus, per component, (n x units - equivalents) x C; with
-// an acid, the same with every sign turned and the equivalents in place of the protons left.
-// Zero or less when the titrant has nothing to react with.
-double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup);
+// The titrant volume of the sample's last stoichiometric level (stoichiometry.h), mL: for a
+// strong base V0 / C_T times the protons the sample can still give, for a strong acid times
+// the protons it can take, for a titrant solution as its acids and strong base and acid
+// meet the sample's. `setup` supplies the volume and the titrant; its sample is replaced by
+// `sample`'s solution. Fails with an InputFailure naming no field for a titrant solution
+// that cannot titrate the sample (checkTitration's message).
+// Returns: the largest volume of any level; zero or less when the titrant has nothing to
+// react with.
+double lastEquivalenceVolume(const Sample& sample, TitrationSetup setup);
 
 // Reads every row and input of `form` in the order of the window. Fails with an InputFailure
 // naming the first input at fault: a text that is not a number (its conversion failure nested
