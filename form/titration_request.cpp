@@ -2,6 +2,7 @@
 #include "form/titration_request.h"
 
 #include "form/number_parsing.h"
+#include "model/limits.h"
 #include "model/number_text.h"
 #include "model/stoichiometry.h"
 
@@ -14,8 +15,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr std::size_t maxPkas = 6;
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -122,7 +121,8 @@ SampleComponent readComponent(const ComponentRow& row, std::size_t index) {
         }
     }
     if (component.acid.pks.size() > maxPkas) {
-        pkas.refuse("takes 1 to 6 values, not " + std::to_string(component.acid.pks.size()));
+        pkas.refuse("takes 1 to " + std::to_string(maxPkas) + " values, not " +
+                    std::to_string(component.acid.pks.size()));
     }
 
     component.acid.charge =
@@ -279,6 +279,9 @@ ComponentRow componentRow(const SampleComponent& component) {
 }
 
 std::vector<double> parsePkaList(std::string_view text) {
+    if (text.find_first_not_of(" \t") == std::string_view::npos) {
+        throw Failure(FailureKind::Value, "the pKa list is empty");
+    }
     std::vector<double> pks;
     std::size_t at = 0;
     while (true) {
