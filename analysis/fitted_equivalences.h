@@ -2,18 +2,14 @@
 #pragma once
 // The stoichiometric equivalence points of a fitted titration and their standard errors.
 //
-// With a strong-base titrant the sample's acids give up their protons in order of strength
-// (the lowest pKa first); after m protons the titrant has matched
-//   E_m = sum of the concentrations of the first m protons - b,  b = C_B - C_S + sum_i z_i C_i
-// (b: the base the sample holds already, its acids' charges counting as such), and
-//   V_m = V0 E_m / C_T.
-// With a strong-acid titrant, the mirror: protons are taken up weakest acid first and
-//   E_m = b - sum_i n_i C_i + sum of the concentrations of the first m protons.
-// V_m is linear in the concentrations and in 1/C_T, so its gradient is exact; its variance
-// is g^T Cov g over the free parameters (the pKa values only order the protons).
+// A level's volume V = V0 N / D is a ratio of two linear forms in the concentrations
+// (stoichiometry.h): N of the sample's, D of the titrant's, C_T for a strong base and -C_T
+// for a strong acid. So its gradient is exact: dV/dC = V0 (dN/dC) / D for the sample's
+// concentrations and dV/dC_T = -V (dD/dC_T) / D; its variance is g^T Cov g over the free
+// parameters (the pKa values only order the protons).
 
-#include "model/titration.h"
 #include "analysis/titration_fit.h"
+#include "model/titration.h"
 
 #include <span>
 #include <vector>

@@ -3,14 +3,13 @@
 // Reading the values of options: numbers with the program's one number reader, whatever the
 // process locale. A text that cannot be read is a UsageError naming the option and the text.
 
+#include "model/limits.h"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace corvane::cli {
-
-// The most pKa values one acid may have, as in the main window.
-inline constexpr std::size_t maxPkas = 6;
 
 double numberArgument(std::string_view option, std::string_view text);
 

@@ -2,18 +2,18 @@
 #include "cli/buffer_command.h"
 
 #include "cli/argument_values.h"
-#include "model/buffer_capacity.h"
 #include "cli/checked_output.h"
 #include "cli/distinct_decimals.h"
 #include "cli/format_option.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
-#include "model/ph_grid.h"
 #include "cli/ph_options.h"
-#include "model/results_block.h"
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
 #include "cli/warnings.h"
+#include "model/buffer_capacity.h"
+#include "model/number_text.h"
+#include "model/ph_grid.h"
+#include "model/results_block.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -91,25 +91,6 @@ void appendRow(std::string& text, OutputFormat format, std::size_t index, const 
     }
 }
 
-GridPlan requestedGrid(const BufferArguments& arguments) {
-    if (!arguments.range.empty()) {
-        double ini = numberArgument("--range", arguments.range[0]);
-        double fin = numberArgument("--range", arguments.range[1]);
-        const double step = numberArgument("--range", arguments.range[2]);
-        if (ini > fin) {
-            std::swap(ini, fin);
-        }
-        const GridPlan plan = planGrid(ini, fin, step);
-        checkStepMoves(plan, fin);
-        return plan;
-    }
-    if (arguments.ph) {
-        const double pH = numberArgument("--ph", *arguments.ph);
-        return planGrid(pH, pH, 0.1);
-    }
-    throw UsageError("buffer: give --ph or --range");
-}
-
 } // namespace
 
 CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments) {
@@ -133,7 +114,7 @@ CLI::App* addBufferCommand(CLI::App& calculator, BufferArguments& arguments) {
 
 void runBuffer(const BufferArguments& arguments, std::ostream& out, std::ostream& err) {
     const Solution solution = solutionArgument(arguments.solution);
-    const GridPlan grid = requestedGrid(arguments);
+    const GridPlan grid = requestedGrid("buffer", arguments.ph, arguments.range);
     const OutputFormat format = formatNamed(arguments.format);
     if (grid.count == 0) {
         throw emptyResultsFailure();

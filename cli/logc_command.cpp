@@ -4,14 +4,14 @@
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
 #include "cli/format_option.h"
+#include "cli/output_format.h"
+#include "cli/ph_options.h"
+#include "cli/text_table.h"
+#include "model/charged_formula.h"
 #include "model/log_concentration.h"
 #include "model/number_text.h"
-#include "cli/output_format.h"
 #include "model/ph_grid.h"
-#include "cli/ph_options.h"
 #include "model/results_block.h"
-#include "model/charged_formula.h"
-#include "cli/text_table.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -177,23 +177,6 @@ std::string trailer(OutputFormat format, LogConcentrationDiagram& diagram,
     return text;
 }
 
-GridPlan requestedGrid(const LogcArguments& arguments) {
-    if (!arguments.range.empty()) {
-        double ini = numberArgument("--range", arguments.range[0]);
-        double fin = numberArgument("--range", arguments.range[1]);
-        const double step = numberArgument("--range", arguments.range[2]);
-        if (ini > fin) {
-            std::swap(ini, fin);
-        }
-        return planGrid(ini, fin, step);
-    }
-    if (arguments.ph) {
-        const double pH = numberArgument("--ph", *arguments.ph);
-        return planGrid(pH, pH, 0.1);
-    }
-    return planGrid(defaultLogcMin, defaultLogcMax, defaultLogcStep);
-}
-
 } // namespace
 
 CLI::App* addLogcCommand(CLI::App& calculator, LogcArguments& arguments) {
@@ -213,7 +196,8 @@ CLI::App* addLogcCommand(CLI::App& calculator, LogcArguments& arguments) {
 
 void runLogc(const LogcArguments& arguments, std::ostream& out) {
     const Solution solution = solutionArgument(arguments.solution);
-    const GridPlan grid = requestedGrid(arguments);
+    const GridPlan grid = requestedGrid("logc", arguments.ph, arguments.range,
+                                        planGrid(defaultLogcMin, defaultLogcMax, defaultLogcStep));
     const OutputFormat format = formatNamed(arguments.format);
     if (grid.count == 0) {
         throw emptyResultsFailure();

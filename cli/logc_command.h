@@ -8,6 +8,7 @@
 // in text.
 
 #include "cli/solution_options.h"
+#include "model/ph_grid.h"
 
 #include <iosfwd>
 #include <optional>
@@ -28,8 +29,8 @@ struct LogcArguments {
 };
 
 // The grid when neither --ph nor --range is given: the pH scale of water, 0 to 14 by 0.1.
-inline constexpr double defaultLogcMin = 0;
-inline constexpr double defaultLogcMax = 14;
+inline constexpr double defaultLogcMin = phAxisLow;
+inline constexpr double defaultLogcMax = phAxisHigh;
 inline constexpr double defaultLogcStep = 0.1;
 
 CLI::App* addLogcCommand(CLI::App& calculator, LogcArguments& arguments);

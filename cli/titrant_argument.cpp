@@ -20,16 +20,24 @@ Solution titrantArgument(std::span<const std::string> words) {
     // names one substance wherever it is typed.
     Sample titrant;
     for (const std::string& word : words) {
-        const std::string_view text = word;
-        if (text.starts_with("base@")) {
-            titrant.strongBase += numberArgument(option, text.substr(5));
-        } else if (text.starts_with("acid@")) {
-            titrant.strongAcid += numberArgument(option, text.substr(5));
+        if (const auto strong = strongTitrantWord(option, word)) {
+            (strong->kind == Titrant::StrongBase ? titrant.strongBase : titrant.strongAcid) +=
+                strong->concentration;
         } else {
-            titrant.components.push_back(componentArgument(option, text));
+            titrant.components.push_back(componentArgument(option, word));
         }
     }
     return sampleSolution(titrant);
+}
+
+std::optional<StrongTitrantWord> strongTitrantWord(std::string_view option, std::string_view word) {
+    const std::size_t at = word.find('@');
+    const std::string_view kind = word.substr(0, at);
+    if (at == std::string_view::npos || (kind != "base" && kind != "acid")) {
+        return std::nullopt;
+    }
+    return StrongTitrantWord{kind == "base" ? Titrant::StrongBase : Titrant::StrongAcid,
+                             numberArgument(option, word.substr(at + 1))};
 }
 
 } // namespace corvane::cli

@@ -12,15 +12,26 @@
 // `ammonium@0.1` is ammonium chloride, and `carbonic@0.05 base@0.1` is 0.05 M sodium
 // carbonate.
 
-#include "model/solution.h"
+#include "model/titration.h"
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace corvane::cli {
 
 // Fails with a UsageError naming --titrant for a word of another form or an unreadable
 // number; the values themselves are checked by the chemistry.
 Solution titrantArgument(std::span<const std::string> words);
+
+struct StrongTitrantWord {
+    Titrant kind = Titrant::StrongBase; // StrongBase or StrongAcid
+    double concentration = 0;           // mol/L, as typed (the chemistry checks it)
+};
+
+// Returns: the strong base or acid a "base@C" or "acid@C" word names, or nothing for a word
+// of another form. Fails with a UsageError naming `option` for a C that is not a number.
+std::optional<StrongTitrantWord> strongTitrantWord(std::string_view option, std::string_view word);
 
 } // namespace corvane::cli

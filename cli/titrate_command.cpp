@@ -3,16 +3,16 @@
 
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
-#include "model/davies.h"
 #include "cli/distinct_decimals.h"
 #include "cli/format_option.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
 #include "cli/text_table.h"
 #include "cli/titrant_argument.h"
-#include "model/titration.h"
 #include "cli/usage_error.h"
 #include "cli/warnings.h"
+#include "model/curve_warnings.h"
+#include "model/number_text.h"
+#include "model/titration.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -29,20 +29,18 @@ struct TitrationResult {
 
 // A lone base@C or acid@C is the strong titrant it always was; anything else a solution.
 void setTitrant(const std::vector<std::string>& words, TitrationSetup& setup) {
-    Solution titrant = titrantArgument(words);
-    const bool lone = words.size() == 1 && titrant.acids.empty();
-    if (lone && words.front().starts_with("base@")) {
-        setup.titrant = Titrant::StrongBase;
-        setup.titrantConcentration = titrant.strongBase;
-    } else if (lone) {
-        setup.titrant = Titrant::StrongAcid;
-        setup.titrantConcentration = titrant.strongAcid;
-    } else {
-        titrant.pKw = setup.sample.pKw;
-        titrant.activity = setup.sample.activity;
-        setup.titrant = Titrant::Solution;
-        setup.titrantSolution = std::move(titrant);
+    if (words.size() == 1) {
+        if (const auto strong = strongTitrantWord("--titrant", words.front())) {
+            setup.titrant = strong->kind;
+            setup.titrantConcentration = strong->concentration;
+            return;
+        }
     }
+    Solution titrant = titrantArgument(words);
+    titrant.pKw = setup.sample.pKw;
+    titrant.activity = setup.sample.activity;
+    setup.titrant = Titrant::Solution;
+    setup.titrantSolution = std::move(titrant);
 }
 
 const char* titrantName(Titrant titrant) {
@@ -267,14 +265,8 @@ void runTitrate(const TitrateArguments& arguments, std::ostream& out, std::ostre
     TitrationResult result;
     result.curve = titrationCurve(setup, volumes);
     result.points = equivalencePoints(setup, result.curve);
-    if (setup.sample.activity == ActivityModel::Davies) {
-        double strongest = 0;
-        for (const TitrationPoint& point : result.curve) {
-            strongest = std::max(strongest, point.ionicStrength);
-        }
-        if (auto warning = daviesRangeWarning(strongest)) {
-            warn(err, *warning);
-        }
+    if (auto warning = curveDaviesWarning(result.curve)) {
+        warn(err, *warning);
     }
 
     std::string report;

@@ -3,6 +3,7 @@
 
 #include "data/csv_line.h"
 #include "model/failure.h"
+#include "model/limits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::string_view header = "name,formula,pkas,charge,ionic_strength,source";
 constexpr std::size_t fieldCount = 6;
-constexpr std::size_t maxPks = 6;
-constexpr int maxCharge = 6;
 // Beyond a few mol/L no table of acidity constants is measured.
 constexpr int maxIonicStrength = 5;
 
@@ -52,9 +51,9 @@ std::vector<double> readPks(std::string_view text, const LineError& error) {
         }
         at = end + 1;
     }
-    if (pks.size() > maxPks) {
+    if (pks.size() > maxPkas) {
         error.fail(FailureKind::Value,
-                   "the pKa values " + quoted(text) + " are more than " + std::to_string(maxPks));
+                   "the pKa values " + quoted(text) + " are more than " + std::to_string(maxPkas));
     }
     for (std::size_t i = 1; i < pks.size(); ++i) {
         if (!(pks[i - 1] < pks[i])) {

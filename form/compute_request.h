@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-// The pKa count from the count drop-down's caption (0 when none is chosen).
+// Returns: the pKa count the count drop-down's caption names, 0 when none is chosen.
 int getNumpks(const Form& form);
 
 // The first getNumpks() pKa texts as numbers, in entry order. A text that is not a number

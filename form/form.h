@@ -4,6 +4,8 @@
 // entries, the captions of its two drop-downs, the enabled flag of every input control,
 // and the results area to append to. The Qt window implements it; tests use a plain one.
 
+#include "model/limits.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -34,7 +36,7 @@ enum class Control {
     textResults,  // results area
 };
 
-inline constexpr std::size_t pKaFieldCount = 6;
+inline constexpr std::size_t pKaFieldCount = maxPkas;
 
 constexpr Control Entrada(std::size_t k) {
     return static_cast<Control>(static_cast<int>(Control::Entrada0) + static_cast<int>(k));

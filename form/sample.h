@@ -48,6 +48,7 @@ struct Sample {
 // counter-ions ((equivalents - z x units) x C of Na+ when positive, of Cl- when negative) and
 // the added strong acid and base. No checks beyond the arithmetic: equilibrate checks the
 // solution, and the readers of typed input check what they read.
+// Returns: the solution, its acids in the order of the components.
 Solution sampleSolution(const Sample& sample);
 
 // The component a library entry makes at `concentration` mol/L of formula units: its name,
@@ -56,8 +57,9 @@ SampleComponent libraryComponent(const LibraryEntry& entry, double concentration
 
 // What to tell a user who chose Davies activities for constants that are not thermodynamic:
 // Davies' equation takes every pKa as a value at zero ionic strength, so constants measured
-// at I = 0.1 mol/L are corrected a second time. One sentence naming each such component,
-// or empty when the activities are ideal or every constant is thermodynamic.
+// at I = 0.1 mol/L are corrected a second time.
+// Returns: one sentence naming each such component, or empty when the activities are ideal
+// or every constant is thermodynamic.
 std::string daviesNotice(const Sample& sample);
 
 // How results name a component: its library name ("acetic"; "acetic 2" when the sample holds

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form/sample_diagram.h"
 
-#include "form/titration_results.h"
+#include "model/charged_formula.h"
+#include "model/ph_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,23 +12,10 @@ namespace corvane {
 
 namespace {
 
-constexpr double phMax = 14.0;
-
-std::vector<double> diagramPhs() {
-    const auto steps = static_cast<std::size_t>(std::lround(phMax / diagramPhStep));
-    std::vector<double> pHs;
-    pHs.reserve(steps + 1);
-    for (std::size_t i = 0; i <= steps; ++i) {
-        // From the index, so the last point is 14 exactly and no error piles up.
-        pHs.push_back(phMax * static_cast<double>(i) / static_cast<double>(steps));
-    }
-    return pHs;
-}
-
 std::string label(const DiagramSpecies& species, std::size_t acids,
                   std::span<const std::string> acidNames) {
     // Named as the window's species table and CSV name them, so a line and its row match.
-    const std::string name = speciesFormula(species.protons);
+    const std::string name = speciesName(species.protons, species.charge);
     if (acids <= 1) {
         return name;
     }
@@ -50,7 +38,7 @@ SampleDiagram sampleDiagram(const Solution& sample, std::span<const std::string>
     for (const DiagramSpecies& species : diagram.species()) {
         result.species.push_back({label(species, sample.acids.size(), acidNames), {}, {}});
     }
-    for (const LogConcentrationRow& row : diagram.over(diagramPhs())) {
+    for (const LogConcentrationRow& row : diagram.over(phAxisPoints())) {
         result.hydrogen.pHs.push_back(row.pH);
         result.hydrogen.values.push_back(row.logHydrogen);
         result.hydroxide.pHs.push_back(row.pH);

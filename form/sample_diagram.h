@@ -29,10 +29,7 @@ struct SampleDiagram {
     double highestLogConcentration = 0; // log10 of the largest acid concentration (0 for none)
 };
 
-// The pH step of the diagram, that of the buffer capacity chart beside it.
-inline constexpr double diagramPhStep = 0.02;
-
-// Over pH 0 ... 14. A species is "H2A-" when the sample holds one acid and
+// Over the charts' pH axis (ph_grid.h). A species is "H2A-" when the sample holds one acid and
 // "<acid name> H2A-" otherwise, with `acidNames` in the order of sample.acids. Fails as
 // equilibrate does.
 SampleDiagram sampleDiagram(const Solution& sample, std::span<const std::string> acidNames);

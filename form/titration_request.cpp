@@ -2,6 +2,7 @@
 #include "form/titration_request.h"
 
 #include "form/number_parsing.h"
+#include "model/limits.h"
 #include "model/number_text.h"
 #include "model/stoichiometry.h"
 
@@ -14,8 +15,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr std::size_t maxPkas = 6;
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -124,7 +123,8 @@ SampleComponent readComponent(const ComponentRow& row, std::size_t index) {
         }
     }
     if (component.acid.pks.size() > maxPkas) {
-        pkas.refuse("takes 1 to 6 values, not " + std::to_string(component.acid.pks.size()));
+        pkas.refuse("takes 1 to " + std::to_string(maxPkas) + " values, not " +
+                    std::to_string(component.acid.pks.size()));
     }
 
     component.acid.charge =
@@ -172,24 +172,6 @@ Sample readTitrantSolution(const TitrationForm& form) {
                                          "or a strong acid or base");
     }
     return titrant;
-}
-
-// The last volume at which a titrant solution meets an equivalence point, mL; a titrant that
-// cannot titrate the sample is refused as the chemistry refuses it, under the inputs.
-double lastSolutionEquivalenceVolume(const Sample& sample, TitrationSetup setup) {
-    setup.sample = sampleSolution(sample);
-    try {
-        checkTitration(setup);
-    } catch (const Failure& failure) {
-        std::throw_with_nested(InputFailure(std::nullopt, failure.message()));
-    }
-    double last = 0;
-    for (const StoichiometricVolume& point : stoichiometricVolumes(setup).equivalence) {
-        if (point.volume > last) {
-            last = point.volume;
-        }
-    }
-    return last;
 }
 
 } // namespace
@@ -299,6 +281,9 @@ ComponentRow componentRow(const SampleComponent& component) {
 }
 
 std::vector<double> parsePkaList(std::string_view text) {
+    if (text.find_first_not_of(" \t") == std::string_view::npos) {
+        throw Failure(FailureKind::Value, "the pKa list is empty");
+    }
     std::vector<double> pks;
     std::size_t at = 0;
     while (true) {
@@ -320,20 +305,19 @@ std::string pkaListText(const std::vector<double>& pks) {
     return text;
 }
 
-double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup) {
-    // Protons the sample can still give to a strong base, mol/L.
-    double protons = sample.strongAcid - sample.strongBase;
-    for (const SampleComponent& component : sample.components) {
-        protons +=
-            (component.maxEquivalents() - component.baseEquivalents) * component.acid.concentration;
+double lastEquivalenceVolume(const Sample& sample, TitrationSetup setup) {
+    setup.sample = sampleSolution(sample);
+    if (setup.titrant == Titrant::Solution) {
+        // A titrant that cannot titrate the sample is refused as the chemistry refuses it.
+        try {
+            checkTitration(setup);
+        } catch (const Failure& failure) {
+            std::throw_with_nested(InputFailure(std::nullopt, failure.message()));
+        }
     }
-    // Protons it can take from a strong acid: those its components gave away, and its base.
-    double taken = sample.strongBase - sample.strongAcid;
-    for (const SampleComponent& component : sample.components) {
-        taken += component.baseEquivalents * component.acid.concentration;
-    }
-    const double amount = setup.titrant == Titrant::StrongBase ? protons : taken;
-    return amount * setup.sampleVolume / setup.titrantConcentration;
+    const std::vector<StoichiometricVolume> levels = stoichiometricVolumes(setup).equivalence;
+    // In order of volume: the last is the furthest the titrant goes.
+    return levels.empty() ? 0.0 : levels.back().volume;
 }
 
 TitrationRequest readTitrationRequest(const TitrationForm& form) {
@@ -363,9 +347,7 @@ TitrationRequest readTitrationRequest(const TitrationForm& form) {
 
     const Place finalVolume(form, TitrationInput::FinalVolume);
     if (isBlank(finalVolume.text())) {
-        const double last = setup.titrant == Titrant::Solution
-                                ? lastSolutionEquivalenceVolume(sample, setup)
-                                : lastEquivalenceVolume(sample, setup);
+        const double last = lastEquivalenceVolume(sample, setup);
         if (!(last > 0)) {
             finalVolume.refuse("this titrant reaches no equivalence point; enter a final volume");
         }

@@ -5,8 +5,8 @@
 // read and checked. No toolkit here: the window implements TitrationForm, tests use a plain
 // one. What a row means is sample.h's convention, the calculator's too.
 
-#include "model/failure.h"
 #include "form/sample.h"
+#include "model/failure.h"
 #include "model/titration.h"
 
 #include <cstddef>
@@ -68,8 +68,9 @@ struct ComponentRow {
     std::string& text(ComponentInput input);
 };
 
-// A component as a row shows it: pKa list, charge, concentration and equivalents as their
-// shortest texts.
+// Returns: the row that shows `component`: its pKa list, charge, concentration and
+// equivalents as their shortest texts (whole numbers without a point), its name, units and
+// ionic strength as they are.
 ComponentRow componentRow(const SampleComponent& component);
 
 // The most components a sample may hold.
@@ -130,16 +131,19 @@ struct TitrationRequest {
     std::size_t points = 0;
 };
 
-// The titrant volume that takes the last proton the sample can give (base titrant) or gives
-// the last proton it can take (acid titrant), mL: with a base, V0 / C_T times the sample's
-// strong acid minus its strong base plus, per component, (n x units - equivalents) x C; with
-// an acid, the same with every sign turned and the equivalents in place of the protons left.
-// Zero or less when the titrant has nothing to react with.
-double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup);
+// The titrant volume of the sample's last stoichiometric level (stoichiometry.h), mL: for a
+// strong base V0 / C_T times the protons the sample can still give, for a strong acid times
+// the protons it can take, for a titrant solution as its acids and strong base and acid
+// meet the sample's. `setup` supplies the volume and the titrant; its sample is replaced by
+// `sample`'s solution. Fails with an InputFailure naming no field for a titrant solution
+// that cannot titrate the sample (checkTitration's message).
+// Returns: the largest volume of any level; zero or less when the titrant has nothing to
+// react with.
+double lastEquivalenceVolume(const Sample& sample, TitrationSetup setup);
 
 // Reads every row and input of `form` in the order of the window. Fails with an InputFailure
 // naming the first input at fault: a text that is not a number (its conversion failure nested
-// as the cause), a value that is not finite, a pKa list that is empty or longer than six, a
+// as the cause), a value that is not finite, a pKa list that is empty or longer than maxPkas, a
 // concentration or volume that is not positive, a strong acid or base that is negative, a
 // charge that is not a whole number in -maxCharge ... +maxCharge, equivalents outside
 // 0 ... n x units, a point count that is not a whole number in 2 ... maxPoints, more than
@@ -147,10 +151,14 @@ double lastEquivalenceVolume(const Sample& sample, const TitrationSetup& setup);
 // titrant solution is read the same way (its failures name no field or cell of the sample's),
 // and refused when it holds nothing or, with a blank final volume, cannot titrate the sample
 // (checkTitration's message).
+// Returns: the request, its setup's sample and titrant made from what was read; a blank
+// final volume is 1.5 x lastEquivalenceVolume, marked as defaulted.
 TitrationRequest readTitrationRequest(const TitrationForm& form);
 
 // Reads a comma-separated pKa list as a row holds it: "2.15, 7.20, 12.35". Fails with
-// FailureKind::Conversion for a part that is not a number, Value for an empty list.
+// FailureKind::Value for an empty or blank text, and Conversion for a part that is not a
+// number (an empty part, as in "4.76,", included). Values are not checked further.
+// Returns: the values in the order typed, pKa1 first.
 std::vector<double> parsePkaList(std::string_view text);
 // The list as a row shows it: shortest texts joined by ", ".
 std::string pkaListText(const std::vector<double>& pks);

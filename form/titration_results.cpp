@@ -2,31 +2,15 @@
 #include "form/titration_results.h"
 
 #include "model/charge_balance.h"
-#include "model/davies.h"
+#include "model/charged_formula.h"
+#include "model/curve_warnings.h"
 #include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace corvane {
-
-namespace {
-
-// The pH axis of every Corvane chart runs from 0 to 14.
-constexpr double bufferPhMax = 14.0;
-
-std::vector<double> bufferPhs() {
-    const auto steps = static_cast<std::size_t>(std::lround(bufferPhMax / bufferPhStep));
-    std::vector<double> pHs;
-    pHs.reserve(steps + 1);
-    for (std::size_t i = 0; i <= steps; ++i) {
-        // From the index, so the last point is 14 exactly and no error piles up.
-        pHs.push_back(bufferPhMax * static_cast<double>(i) / static_cast<double>(steps));
-    }
-    return pHs;
-}
-
-} // namespace
 
 TitrationResults computeTitration(const TitrationRequest& request) {
     const TitrationSetup& setup = request.setup;
@@ -69,17 +53,11 @@ TitrationResults computeTitration(const TitrationRequest& request) {
             results.curve.push_back(std::move(row));
         }
     }
-    if (setup.sample.activity == ActivityModel::Davies) {
-        double strongest = results.sample.ionicStrength;
-        for (const TitrationPoint& point : curve) {
-            strongest = std::max(strongest, point.ionicStrength);
-        }
-        if (auto warning = daviesRangeWarning(strongest)) {
-            results.warnings.push_back(std::move(*warning));
-        }
+    if (auto warning = curveDaviesWarning(curve)) {
+        results.warnings.push_back(std::move(*warning));
     }
     results.equivalences = equivalencePoints(setup, curve);
-    results.buffer = bufferCurve(setup.sample, bufferPhs());
+    results.buffer = bufferCurve(setup.sample, phAxisPoints());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < request.sample.components.size(); ++i) {
         names.push_back(componentName(request.sample, i));
@@ -88,18 +66,10 @@ TitrationResults computeTitration(const TitrationRequest& request) {
     return results;
 }
 
-std::string speciesFormula(std::size_t protons) {
-    if (protons == 0) {
-        return "A";
-    }
-    std::string formula = "H";
-    formula += std::to_string(protons);
-    formula += 'A';
-    return formula;
-}
-
-std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons) {
-    return componentName(sample, component) + " " + speciesFormula(protons);
+std::string componentSpeciesName(const Sample& sample, std::size_t component, std::size_t protons) {
+    const AcidComponent& acid = sample.components.at(component).acid;
+    return componentName(sample, component) + " " +
+           speciesName(protons, acid.speciesCharge(protons));
 }
 
 std::string curveCsv(const TitrationResults& results) {
@@ -107,7 +77,7 @@ std::string curveCsv(const TitrationResults& results) {
     std::string csv = "V (mL),pH,dpH/dV";
     for (std::size_t i = 0; i < sample.components.size(); ++i) {
         for (std::size_t k = 0; k <= sample.components[i].acid.protonCount(); ++k) {
-            csv += ',' + speciesName(sample, i, k);
+            csv += ',' + componentSpeciesName(sample, i, k);
         }
     }
     csv += '\n';

@@ -3,9 +3,9 @@
 // Everything the solution and titration window shows for one request, computed whole before
 // anything is shown: a failure anywhere leaves no partial results. No toolkit here.
 
-#include "model/buffer_capacity.h"
 #include "form/sample_diagram.h"
 #include "form/titration_request.h"
+#include "model/buffer_capacity.h"
 
 #include <string>
 #include <vector>
@@ -24,30 +24,24 @@ struct TitrationResults {
     Equilibrium sample;          // the solution before any titrant
     std::vector<CurveRow> curve; // one row per volume, 0 ... final volume
     Equivalences equivalences;
-    std::vector<BufferPoint> buffer; // of the sample, over pH 0 ... pKw
+    std::vector<BufferPoint> buffer; // of the sample, over the charts' pH axis (ph_grid.h)
     SampleDiagram diagram;           // the sample's log concentration diagram
     // What the reader should know about the results (Davies' equation used beyond its
     // range somewhere along the titration: one warning, for the largest ionic strength).
     std::vector<std::string> warnings;
 };
 
-// The pH step of the buffer capacity chart.
-inline constexpr double bufferPhStep = 0.02;
-
 // Solves the sample, the curve at request.points volumes, its equivalence points, the
 // sample's buffer capacity and its log concentration diagram. Fails as the chemistry does.
 TitrationResults computeTitration(const TitrationRequest& request);
 
-// The generic formula of a species holding `protons` protons: "A", "H1A", "H2A", ... as the
-// plot window names the curves; its charge stands apart, in the tables' charge column.
-std::string speciesFormula(std::size_t protons);
-
 // How the table, the CSV and the charts name a component's species holding `protons`
-// protons: the component's name (componentName), a space and its speciesFormula.
-std::string speciesName(const Sample& sample, std::size_t component, std::size_t protons);
+// protons: the component's name (componentName), a space and the species' charged formula
+// (charged_formula.h): "acetic HA", "acetic A-", "phosphoric H2A-".
+std::string componentSpeciesName(const Sample& sample, std::size_t component, std::size_t protons);
 
 // The curve as CSV: a header "V (mL),pH,dpH/dV" and one column per species of every
-// component, fewest protons first ("acetic A,acetic H1A"), each the fraction of its
+// component, fewest protons first ("acetic A-,acetic HA"), each the fraction of its
 // component; then one line per row, every number in its shortest round-trip text, "\n"
 // line ends.
 std::string curveCsv(const TitrationResults& results);

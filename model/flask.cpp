@@ -3,6 +3,7 @@
 
 #include "model/failure.h"
 #include "model/number_text.h"
+#include "model/titrant.h"
 
 #include <cmath>
 #include <string>
@@ -64,23 +65,9 @@ Concentrations sampleConcentrations(const TitrationSetup& setup) {
 }
 
 Concentrations titrantConcentrations(const TitrationSetup& setup) {
-    Concentrations titrant;
-    titrant.acids.assign(setup.sample.acids.size(), 0.0);
-    switch (setup.titrant) {
-    case Titrant::StrongBase:
-        titrant.strongBase = setup.titrantConcentration;
-        break;
-    case Titrant::StrongAcid:
-        titrant.strongAcid = setup.titrantConcentration;
-        break;
-    case Titrant::Solution: {
-        const Concentrations own = concentrationsOf(setup.titrantSolution);
-        titrant.acids.insert(titrant.acids.end(), own.acids.begin(), own.acids.end());
-        titrant.strongBase = own.strongBase;
-        titrant.strongAcid = own.strongAcid;
-        break;
-    }
-    }
+    // The sample's acids come first in the flask; the titrant holds none of them.
+    Concentrations titrant = concentrationsOf(titrantAsSolution(setup));
+    titrant.acids.insert(titrant.acids.begin(), setup.sample.acids.size(), 0.0);
     return titrant;
 }
 

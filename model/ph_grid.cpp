@@ -64,6 +64,17 @@ void checkStepMoves(const GridPlan& plan, double fin) {
     }
 }
 
+std::vector<double> phAxisPoints(double step) {
+    const double span = phAxisHigh - phAxisLow;
+    const auto steps = static_cast<std::size_t>(std::lround(span / step));
+    std::vector<double> pHs;
+    pHs.reserve(steps + 1);
+    for (std::size_t i = 0; i <= steps; ++i) {
+        pHs.push_back(phAxisLow + span * static_cast<double>(i) / static_cast<double>(steps));
+    }
+    return pHs;
+}
+
 std::vector<double> phGrid(double ini, double fin, double step) {
     const GridPlan plan = planGrid(ini, fin, step);
     if (plan.count > maxGridPoints) {

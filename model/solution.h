@@ -22,14 +22,13 @@
 // daviesLimit (1 mol/L) the result carries a warning, beyond it the computation fails with
 // FailureKind::Range, naming the ionic strength, as it does when the iteration does not settle.
 
+#include "model/limits.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace corvane {
-
-// The charge of a fully protonated form may lie in -maxCharge ... +maxCharge.
-inline constexpr int maxCharge = 6;
 
 // No solution holds more than this of anything, mol/L: water itself is 55.5 mol/L, and the
 // densest pure acids (formic 26.5, sulfuric 18.4 mol/L) hold far less.

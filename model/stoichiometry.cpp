@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/stoichiometry.h"
 
+#include "model/titrant.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,65 +10,49 @@ namespace corvane {
 
 namespace {
 
-struct ProtonStep {
+struct Proton {
     double pKa = 0;
-    double sample = 0;  // mol/L of sample
-    double titrant = 0; // mol/L of titrant
-    int protons = 0;    // sample acid protons the step holds
+    bool ofSample = true;
+    std::size_t acid = 0; // in the sample's or the titrant's list
 };
 
-void addSteps(const Solution& solution, bool ofSample, std::vector<ProtonStep>& steps) {
-    for (const AcidComponent& acid : solution.acids) {
-        for (double pKa : acid.pks) {
-            steps.push_back(ofSample ? ProtonStep{pKa, acid.concentration, 0, 1}
-                                     : ProtonStep{pKa, 0, acid.concentration, 0});
+// Every proton of the sample and the titrant, the strongest acid's first; protons of equal
+// pKa (one acid entered as two components, or the same acid in sample and titrant) leave
+// together, so a step is a run of equal pKa.
+std::vector<std::vector<Proton>> protonSteps(const Solution& sample, const Solution& titrant) {
+    std::vector<Proton> protons;
+    const auto add = [&](const Solution& solution, bool ofSample) {
+        for (std::size_t i = 0; i < solution.acids.size(); ++i) {
+            for (double pKa : solution.acids[i].pks) {
+                protons.push_back({pKa, ofSample, i});
+            }
         }
-    }
-}
-
-std::vector<ProtonStep> protonSteps(const Solution& sample, const Solution& titrant) {
-    std::vector<ProtonStep> steps;
-    addSteps(sample, true, steps);
-    addSteps(titrant, false, steps);
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const ProtonStep& a, const ProtonStep& b) { return a.pKa < b.pKa; });
-    std::vector<ProtonStep> merged;
-    for (const ProtonStep& step : steps) {
-        if (!merged.empty() && merged.back().pKa == step.pKa) {
-            merged.back().sample += step.sample;
-            merged.back().titrant += step.titrant;
-            merged.back().protons += step.protons;
-        } else {
-            merged.push_back(step);
+    };
+    add(sample, true);
+    add(titrant, false);
+    std::stable_sort(protons.begin(), protons.end(),
+                     [](const Proton& a, const Proton& b) { return a.pKa < b.pKa; });
+    std::vector<std::vector<Proton>> steps;
+    for (const Proton& proton : protons) {
+        if (steps.empty() || steps.back().front().pKa != proton.pKa) {
+            steps.emplace_back();
         }
+        steps.back().push_back(proton);
     }
-    return merged;
+    return steps;
 }
 
-// e = C_B - C_S + sum z_i C_i.
-double baseHeld(const Solution& solution) {
-    double held = solution.strongBase - solution.strongAcid;
+// The reference state holds every acid fully protonated and no strong base, so a solution
+// holds e = C_B - C_S + sum z_i C_i of base beyond it; `sign` -1 gives -e.
+ConcentrationForm baseHeld(const Solution& solution, double sign) {
+    ConcentrationForm form;
+    form.acids.reserve(solution.acids.size());
     for (const AcidComponent& acid : solution.acids) {
-        held += acid.charge * acid.concentration;
+        form.acids.push_back(sign * acid.charge);
     }
-    return held;
-}
-
-// The titrant as a solution: a strong one is C_T of NaOH or of HCl.
-Solution titrantOf(const TitrationSetup& setup) {
-    Solution titrant;
-    switch (setup.titrant) {
-    case Titrant::StrongBase:
-        titrant.strongBase = setup.titrantConcentration;
-        break;
-    case Titrant::StrongAcid:
-        titrant.strongAcid = setup.titrantConcentration;
-        break;
-    case Titrant::Solution:
-        titrant = setup.titrantSolution;
-        break;
-    }
-    return titrant;
+    form.strongBase = sign;
+    form.strongAcid = -sign;
+    return form;
 }
 
 void sortByVolume(std::vector<StoichiometricVolume>& volumes) {
@@ -78,44 +64,73 @@ void sortByVolume(std::vector<StoichiometricVolume>& volumes) {
 
 } // namespace
 
-StoichiometricVolumes stoichiometricVolumes(const TitrationSetup& setup) {
-    const Solution titrant = titrantOf(setup);
-    const double heldBySample = baseHeld(setup.sample); // e_s
-    const double heldByTitrant = baseHeld(titrant);     // e_t
-    const std::vector<ProtonStep> steps = protonSteps(setup.sample, titrant);
-    // q_s(m), q_t(m) and the sample's protons of the first m steps.
-    std::vector<double> sampleTaken{0.0};
-    std::vector<double> titrantTaken{0.0};
-    std::vector<int> counted{0};
-    for (const ProtonStep& step : steps) {
-        sampleTaken.push_back(sampleTaken.back() + step.sample);
-        titrantTaken.push_back(titrantTaken.back() + step.titrant);
-        counted.push_back(counted.back() + step.protons);
+double ConcentrationForm::at(const Solution& solution) const {
+    double value = strongBase * solution.strongBase + strongAcid * solution.strongAcid;
+    for (std::size_t i = 0; i < acids.size(); ++i) {
+        value += acids[i] * solution.acids[i].concentration;
     }
-    const std::size_t last = steps.size();
-    // The titrant acts as a base at a level where it holds base beyond the level's reference.
-    const auto volume = [&](double sampleProtons, double titrantProtons) {
-        return setup.sampleVolume * (sampleProtons - heldBySample) /
-               (heldByTitrant - titrantProtons);
-    };
-    const auto actsAsBase = [&](std::size_t m) { return heldByTitrant - titrantTaken[m] > 0; };
+    return value;
+}
 
-    StoichiometricVolumes result;
-    for (std::size_t m = 0; m <= last; ++m) {
-        const double v = volume(sampleTaken[m], titrantTaken[m]);
-        if (std::isfinite(v)) {
-            result.equivalence.push_back(
-                {v, actsAsBase(m) ? counted[m] : counted[last] - counted[m]});
-        }
-        // The middle of step m, from level m - 1 to m, for a step of the sample's alone.
-        if (m > 0 && steps[m - 1].titrant == 0) {
-            const double middle =
-                volume((sampleTaken[m - 1] + sampleTaken[m]) / 2, titrantTaken[m]);
-            if (std::isfinite(middle)) {
-                result.half.push_back(
-                    {middle, actsAsBase(m) ? counted[m] : counted[last] - counted[m - 1]});
+double StoichiometricLevel::volume(const TitrationSetup& setup) const {
+    return setup.sampleVolume * sample.at(setup.sample) / titrant.at(titrantAsSolution(setup));
+}
+
+std::vector<StoichiometricLevel> stoichiometricLevels(const TitrationSetup& setup) {
+    const Solution titrantSolution = titrantAsSolution(setup);
+    const std::vector<std::vector<Proton>> steps = protonSteps(setup.sample, titrantSolution);
+    // Level 0: q(0) = 0, so the sample's form is -e_s and the titrant's e_t.
+    StoichiometricLevel level;
+    level.sample = baseHeld(setup.sample, -1.0);
+    level.titrant = baseHeld(titrantSolution, 1.0);
+    std::vector<StoichiometricLevel> levels{level};
+    std::vector<int> given{0}; // the sample's protons in the first m steps
+    for (const std::vector<Proton>& step : steps) {
+        level.sampleStep = true;
+        int sampleProtons = 0;
+        for (const Proton& proton : step) {
+            if (proton.ofSample) {
+                level.sample.acids[proton.acid] += 1.0;
+                ++sampleProtons;
+            } else {
+                level.titrant.acids[proton.acid] -= 1.0;
+                level.sampleStep = false;
             }
         }
+        given.push_back(given.back() + sampleProtons);
+        levels.push_back(level);
+    }
+    const int all = given.back();
+    for (std::size_t m = 0; m < levels.size(); ++m) {
+        const bool actsAsBase = levels[m].titrant.at(titrantSolution) > 0;
+        levels[m].protons = actsAsBase ? given[m] : all - given[m];
+    }
+    return levels;
+}
+
+StoichiometricVolumes stoichiometricVolumes(const TitrationSetup& setup) {
+    const std::vector<StoichiometricLevel> levels = stoichiometricLevels(setup);
+    const Solution titrant = titrantAsSolution(setup);
+    StoichiometricVolumes result;
+    double below = 0; // sample(c_s) of the level before
+    for (std::size_t m = 0; m < levels.size(); ++m) {
+        const StoichiometricLevel& level = levels[m];
+        const double needed = level.sample.at(setup.sample);
+        const double brought = level.titrant.at(titrant);
+        const double v = setup.sampleVolume * needed / brought;
+        if (std::isfinite(v)) {
+            result.equivalence.push_back({v, level.protons});
+        }
+        // The middle of the step from level m - 1 to m, where the titrant acts as at m: a base
+        // has taken the step's protons at m, an acid has given them at m - 1.
+        if (m > 0 && level.sampleStep) {
+            const double middle = setup.sampleVolume * ((below + needed) / 2) / brought;
+            if (std::isfinite(middle)) {
+                result.half.push_back(
+                    {middle, brought > 0 ? level.protons : levels[m - 1].protons});
+            }
+        }
+        below = needed;
     }
     sortByVolume(result.equivalence);
     sortByVolume(result.half);

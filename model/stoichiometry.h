@@ -21,9 +21,45 @@
 
 #include "model/titration.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace corvane {
+
+// A linear form in the concentrations of one solution, mol/L:
+//   sum_i acids[i] C_i + strongBase C_B + strongAcid C_S.
+struct ConcentrationForm {
+    std::vector<double> acids; // one coefficient per acid, in the solution's order
+    double strongBase = 0;
+    double strongAcid = 0;
+
+    // Returns: the form at the concentrations of `solution`, which holds acids.size() acids.
+    double at(const Solution& solution) const;
+};
+
+// Level m of a titration as linear forms in the concentrations: the flask stands there when
+// V0 sample(c_s) = V titrant(c_t), so its volume and every derivative of the volume by a
+// concentration follow from the coefficients alone.
+struct StoichiometricLevel {
+    ConcentrationForm sample;  // q_s(m) - e_s: base per litre of sample the titrant must bring
+    ConcentrationForm titrant; // e_t - q_t(m): base a litre of titrant brings (negative: acid)
+    // As EquivalencePoint::protons: the sample's protons given up below the level where the
+    // titrant acts as a base there (titrant(c_t) > 0), those kept above it where it acts as
+    // an acid.
+    int protons = 0;
+    // Whether the step just below the level (m > 0) holds none of the titrant's protons, so
+    // that its middle is a half-way point of the sample's own.
+    bool sampleStep = false;
+
+    // Returns: V0 sample(c_s) / titrant(c_t), mL; not finite where the titrant brings
+    // nothing at this level (a titrant acid whose own step it is).
+    double volume(const TitrationSetup& setup) const;
+};
+
+// Every level of the titration, m = 0 (no step given up) ... the number of steps, in the
+// order of m; the titrant as a solution (titrant.h), the titrant's sign where it acts read
+// at the setup's concentrations. The setup must be checked.
+std::vector<StoichiometricLevel> stoichiometricLevels(const TitrationSetup& setup);
 
 struct StoichiometricVolume {
     double volume = 0; // mL; may be 0 or negative (reached before any titrant)
@@ -37,9 +73,7 @@ struct StoichiometricVolumes {
 
 // The volume of every level, and of the middle of every step of the sample's alone, that a
 // finite volume reaches, whether the titration reaches it or not (a titrant's level its
-// titrant cannot move has none). The protons of a level are the sample's given up below it
-// where the titrant acts as a base there (it takes protons), and those kept above it where
-// it acts as an acid. The setup must be checked.
+// titrant cannot move has none). The setup must be checked.
 StoichiometricVolumes stoichiometricVolumes(const TitrationSetup& setup);
 
 } // namespace corvane

@@ -2,15 +2,24 @@
 #include "plot/distribution_curves.h"
 
 #include "model/molar_fraction.h"
+#include "model/ph_grid.h"
+
+#include <cmath>
 
 namespace corvane {
 
+namespace {
+
+constexpr double plotPhStep = 0.1;
+
+} // namespace
+
 std::vector<double> plotPhValues() {
-    constexpr int count = 140;
+    const auto count = static_cast<std::size_t>(std::lround((phAxisHigh - phAxisLow) / plotPhStep));
     std::vector<double> pHs;
     pHs.reserve(count);
-    for (int k = 0; k < count; ++k) {
-        pHs.push_back(k * 0.1);
+    for (std::size_t k = 0; k < count; ++k) {
+        pHs.push_back(phAxisLow + static_cast<double>(k) * plotPhStep);
     }
     return pHs;
 }
@@ -26,8 +35,9 @@ std::string speciesLabel(std::size_t protons) {
 }
 
 std::vector<SpeciesCurve> speciesCurves(std::span<const double> pks, std::span<const double> pHs) {
-    // The range arguments are not used: the plot lays its own pH values.
-    const Molar_fraction model(std::vector<double>(pks.begin(), pks.end()), 0.0, 14.0, 0.1);
+    // The model over the plot's own span; its fractions are asked for at `pHs` directly.
+    const Molar_fraction model(std::vector<double>(pks.begin(), pks.end()), phAxisLow, phAxisHigh,
+                               plotPhStep);
     std::vector<SpeciesCurve> curves;
     curves.reserve(pks.size() + 1);
     for (std::size_t protons = 0; protons <= pks.size(); ++protons) {

@@ -10,10 +10,13 @@
 
 namespace corvane {
 
-// The 140 pH values k x 0.1 for k = 0 ... 139 (0.0 ... 13.9; 14 itself is not a point).
+// The 140 pH values k x 0.1 for k = 0 ... 139 (0.0 ... 13.9; 14 itself is not a point),
+// across the charts' pH axis (ph_grid.h).
 std::vector<double> plotPhValues();
 
-// "A" for the fully deprotonated species, "H1A", "H2A", ... for 1, 2, ... protons bound.
+// "A" for the fully deprotonated species, "H1A", "H2A", ... for 1, 2, ... protons bound: the
+// main window's labels, for an acid given by its pKa values alone (no charge). Where the
+// charge is known, species are named by charged_formula.h.
 std::string speciesLabel(std::size_t protons);
 
 struct SpeciesCurve {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/pka_lines.h"
 
+#include "model/ph_grid.h"
+
 #include <QChart>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
@@ -14,8 +16,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double lowestPKa = 0.0;
-constexpr double highestPKa = 14.0;
 const QColor lineColour(0x60, 0x60, 0x60);
 constexpr qreal labelGap = 3.0; // between a line and its label, and below the frame
 
@@ -27,7 +27,7 @@ PkaLines::PkaLines(QChart& chart, const QValueAxis& pHAxis, std::span<const doub
     const qreal z = chart.legend()->zValue() - 1;
     for (std::size_t i = 0; i < pks.size(); ++i) {
         const double pKa = pks[i];
-        if (!(pKa >= lowestPKa && pKa <= highestPKa)) {
+        if (!(pKa >= phAxisLow && pKa <= phAxisHigh)) {
             continue;
         }
         auto* line = new QGraphicsLineItem(&chart);

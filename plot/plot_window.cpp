@@ -8,9 +8,10 @@
 #include "desktop/curve_palette.h"
 #include "desktop/dialogs.h"
 #include "model/failure.h"
-#include "plot/log_concentration_view.h"
 #include "model/molar_fraction.h"
 #include "model/number_text.h"
+#include "model/ph_grid.h"
+#include "plot/log_concentration_view.h"
 
 #include <QAction>
 #include <QChart>
@@ -37,8 +38,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double pHMin = 0.0;
-constexpr double pHMax = 14.0;
 constexpr qreal legendFontScale = 1.2; // the "large" legend font
 constexpr qreal lineWidth = 2.0;
 
@@ -98,7 +97,7 @@ void PlotWindow::buildChart() {
 
     xAxis_ = new QValueAxis;
     xAxis_->setTitleText(QStringLiteral("pH"));
-    xAxis_->setRange(pHMin, pHMax);
+    xAxis_->setRange(phAxisLow, phAxisHigh);
     yAxis_ = new QValueAxis;
     const ValueRange fractions = defaultFractionRange(scale_);
     yAxis_->setRange(fractions.min, fractions.max);
@@ -224,7 +223,7 @@ std::string PlotWindow::dataTable(char separator) const {
 }
 
 void PlotWindow::resetView() {
-    showRange(*xAxis_, pHMin, pHMax);
+    showRange(*xAxis_, phAxisLow, phAxisHigh);
     const ValueRange values = shownRange();
     showRange(*yAxis_, values.min, values.max);
 }

@@ -3,9 +3,10 @@
 // are recovered to 1e-8, noisy data give 95 % intervals that hold the truth 95 % of the time,
 // and what the data cannot support fails by name.
 
+#include "analysis/fitted_equivalences.h"
+#include "analysis/titration_fit.h"
 #include "closed_form_titration.h"
 #include "model/failure.h"
-#include "analysis/titration_fit.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -175,6 +176,80 @@ TEST(Fit, EquivalencePointCarriesTheConcentrationsError) {
     EXPECT_GT(result.equivalences[0].standardError, 0);
     EXPECT_EQ(result.equivalences[0].protons, 1);
 }
+
+// The points and standard errors of fittedEquivalences at a given covariance, from
+// V = V0 N / D by hand: dV/dC = V0 (dN/dC) / D, dV/dC_T = -V / C_T for a strong titrant.
+struct FittedPointsCase {
+    const char* name;
+    TitrationSetup setup;
+    std::vector<FreeParameter> free;
+    std::vector<double> covariance; // row-major, in the order of `free`
+    std::vector<double> volumes;
+    std::vector<double> standardErrors;
+    std::vector<int> protons;
+};
+
+class FittedPoints : public ::testing::TestWithParam<FittedPointsCase> {};
+
+TEST_P(FittedPoints, FollowTheLevelsAndTheirGradients) {
+    const FittedPointsCase& c = GetParam();
+    FitProblem problem;
+    problem.free = c.free;
+    const std::vector<FittedEquivalence> points =
+        fittedEquivalences(problem, 0, c.setup, 0.0, 100.0, c.covariance);
+    ASSERT_EQ(points.size(), c.volumes.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].volume, c.volumes[i], 1e-12) << i;
+        EXPECT_NEAR(points[i].standardError, c.standardErrors[i], 1e-12) << i;
+        EXPECT_EQ(points[i].protons, c.protons[i]) << i;
+    }
+}
+
+TitrationSetup fittedSetup(std::vector<AcidComponent> acids, double strongBase, Titrant titrant) {
+    TitrationSetup setup;
+    setup.sample.acids = std::move(acids);
+    setup.sample.strongBase = strongBase;
+    setup.sampleVolume = 25;
+    setup.titrant = titrant;
+    setup.titrantConcentration = 0.1;
+    return setup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FittedPoints,
+    ::testing::Values(
+        // Sodium acetate, 0.1 M acid and 0.1 M NaOH, with 0.1 M HCl: V = V0 C_B / C_T = 25 mL
+        // (the level where the proton is back, the other at 0 mL is left out); dV/dC_B =
+        // V0 / C_T = 250, dV/dC_T = -V0 C_B / C_T^2 = -250, dV/dC = 0. With variances 1e-6
+        // and 4e-6 and no covariance: 250 sqrt(5e-6).
+        FittedPointsCase{
+            "AcetateWithAcid",
+            fittedSetup({{{4.76}, 0, 0.1}}, 0.1, Titrant::StrongAcid),
+            {{FitQuantity::StrongBase, 0, 0, 0}, {FitQuantity::TitrantConcentration, 0, 0, 0}},
+            {1e-6, 0, 0, 4e-6},
+            {25},
+            {250 * std::sqrt(5e-6)},
+            {1}},
+        // Acetic acid entered as two components of 0.05 M of the same pKa: one point at
+        // 25 mL taking both protons (not a second one half-way); dV/dC_i = V0 / C_T = 250 for
+        // each, so var = 250^2 (a + b + 2 c) with a = 1e-6, b = 2e-6, c = 5e-7.
+        FittedPointsCase{
+            "OneAcidSplitInTwo",
+            fittedSetup({{{4.76}, 0, 0.05}, {{4.76}, 0, 0.05}}, 0, Titrant::StrongBase),
+            {{FitQuantity::AcidConcentration, 0, 0, 0}, {FitQuantity::AcidConcentration, 1, 0, 0}},
+            {1e-6, 5e-7, 5e-7, 2e-6},
+            {25},
+            {250 * std::sqrt(4e-6)},
+            {2}},
+        // Phosphoric acid 0.04 M with 0.1 M NaOH: 10, 20 and 30 mL, dV/dC = m V0 / C_T.
+        FittedPointsCase{"PhosphoricWithBase",
+                         fittedSetup({{{2.15, 7.20, 12.35}, 0, 0.04}}, 0, Titrant::StrongBase),
+                         {{FitQuantity::AcidConcentration, 0, 0, 0}},
+                         {1e-8},
+                         {10, 20, 30},
+                         {250 * 1e-4, 500 * 1e-4, 750 * 1e-4},
+                         {1, 2, 3}}),
+    [](const ::testing::TestParamInfo<FittedPointsCase>& info) { return info.param.name; });
 
 std::string fitFailure(const FitProblem& problem) {
     try {

@@ -3,9 +3,9 @@
 // sample's pH, and that a second diagram replaces the first.
 
 #include "desktop/chart_view.h"
-#include "ui/titration/log_concentration_chart.h"
-#include "pointer_events.h"
 #include "form/sample_diagram.h"
+#include "pointer_events.h"
+#include "ui/titration/log_concentration_chart.h"
 
 #include <QAction>
 #include <QChart>
@@ -54,7 +54,7 @@ protected:
 // h = 0.02329, pH 1.633.
 TEST_F(LogConcentrationChartTest, DrawsTheSpeciesWaterAndTheSamplesPh) {
     chart.showDiagram(sampleDiagram(solutionOf({{{2.15, 7.20, 12.35}, 0, 0.1}}), {}));
-    EXPECT_EQ(legendLabels(chart), (QStringList{"A", "H1A", "H2A", "H3A", "H⁺", "OH⁻",
+    EXPECT_EQ(legendLabels(chart), (QStringList{"A3-", "HA2-", "H2A-", "H3A", "H⁺", "OH⁻",
                                                 "sample pH 1.63", "system points"}));
     ASSERT_EQ(chart.lines().size(), 6u);
     for (QLineSeries* line : chart.lines()) {

@@ -24,8 +24,8 @@ TEST(SampleDiagram, OfAceticAcid) {
     const std::vector<std::string> names{"acetic"};
     const SampleDiagram diagram = sampleDiagram(solutionOf({{{4.76}, 0, 0.1}}), names);
     ASSERT_EQ(diagram.species.size(), 2u);
-    EXPECT_EQ(diagram.species[0].label, "A");
-    EXPECT_EQ(diagram.species[1].label, "H1A");
+    EXPECT_EQ(diagram.species[0].label, "A-");
+    EXPECT_EQ(diagram.species[1].label, "HA");
     EXPECT_EQ(diagram.hydrogen.label, "H⁺");
     EXPECT_EQ(diagram.hydroxide.label, "OH⁻");
     for (const DiagramLine* line :
@@ -49,7 +49,8 @@ TEST(SampleDiagram, OfAceticAcid) {
     EXPECT_EQ(diagram.systemPoints[0].pH, 4.76);
 }
 
-// With more than one acid each species carries its acid's name, "acid K" where none is given.
+// With more than one acid each species carries its acid's name, "acid K" where none is given;
+// ammonium (charge +1) is HA+ and A, acetic acid HA and A-.
 TEST(SampleDiagram, NamesTheAcidsOfAMixture) {
     const std::vector<std::string> names{"acetic"};
     const SampleDiagram diagram =
@@ -59,7 +60,7 @@ TEST(SampleDiagram, NamesTheAcidsOfAMixture) {
         labels.push_back(line.label);
     }
     EXPECT_EQ(labels,
-              (std::vector<std::string>{"acetic A", "acetic H1A", "acid 2 A", "acid 2 H1A"}));
+              (std::vector<std::string>{"acetic A-", "acetic HA", "acid 2 A", "acid 2 HA+"}));
     EXPECT_NEAR(diagram.highestLogConcentration, std::log10(0.5), 1e-15);
 }
 

@@ -52,7 +52,7 @@ TEST_F(TitrationFiles, SavedTableHoldsTheCurveInShortestTexts) {
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 5)
         << bytes.toStdString(); // header, 3 rows, nothing after the last "\n"
-    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,acid 1 A,acid 1 H1A");
+    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,acid 1 A-,acid 1 HA");
     EXPECT_EQ(lines[4], "");
 
     // Hand values (Ka = 1.7378e-5):
@@ -93,7 +93,7 @@ TEST_F(TitrationFiles, CopyPutsTheSameTableTabSeparatedOnTheClipboard) {
 
     click(&window.copyButton());
     const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith("V (mL)\tpH\tdpH/dV\tacid 1 A\tacid 1 H1A\n"));
+    EXPECT_TRUE(copied.startsWith("V (mL)\tpH\tdpH/dV\tacid 1 A-\tacid 1 HA\n"));
     EXPECT_FALSE(copied.contains(','));
     EXPECT_EQ(QString(copied).replace('\t', ',').toUtf8(), contents(path));
     EXPECT_TRUE(errors.text().empty()) << errors.text();
@@ -162,7 +162,7 @@ TEST_F(TitrationFiles, ANewUserTitratesCitricAcidFromTheLibrary) {
     saveTo(window, path);
     const QList<QByteArray> lines = contents(path).split('\n');
     ASSERT_EQ(lines.size(), 503); // header, 501 rows, the empty rest after the last "\n"
-    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,citric A,citric H1A,citric H2A,citric H3A");
+    EXPECT_EQ(lines[0], "V (mL),pH,dpH/dV,citric A3-,citric HA2-,citric H2A-,citric H3A");
     EXPECT_TRUE(lines[501].startsWith("112.5,"));
     EXPECT_TRUE(errors.text().empty()) << errors.text();
 }

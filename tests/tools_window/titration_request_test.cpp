@@ -2,8 +2,8 @@
 // Reading the titration window's request from its component rows and fields, without a
 // window, and what a row means as a solution (the counter-ions of each substance).
 
-#include "model/failure.h"
 #include "form/titration_request.h"
+#include "model/failure.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -372,7 +372,26 @@ TEST(PkaList, ReadsCommaSeparatedValuesAndWritesThemBack) {
     EXPECT_EQ(parsePkaList(" 2.15, 7.2 ,12.35"), (std::vector<double>{2.15, 7.2, 12.35}));
     EXPECT_EQ(pkaListText({2.15, 7.2, 12.35}), "2.15, 7.2, 12.35");
     EXPECT_EQ(parsePkaList(pkaListText({0.1 + 0.2})), (std::vector<double>{0.1 + 0.2}));
-    EXPECT_THROW(parsePkaList(""), Failure);
+}
+
+// An empty list is a value missing, a bad part a text that is not a number.
+TEST(PkaList, RefusesAnEmptyListAndAPartThatIsNoNumber) {
+    const struct {
+        const char* text;
+        FailureKind kind;
+    } cases[] = {{"", FailureKind::Value},
+                 {"  ", FailureKind::Value},
+                 {"4.76,", FailureKind::Conversion},
+                 {"2.15,,7.2", FailureKind::Conversion},
+                 {"4,76;1", FailureKind::Conversion}};
+    for (const auto& c : cases) {
+        try {
+            parsePkaList(c.text);
+            ADD_FAILURE() << "\"" << c.text << "\" was read";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.kind(), c.kind) << "\"" << c.text << "\"";
+        }
+    }
 }
 
 } // namespace

@@ -33,7 +33,8 @@ TEST(CurveCsv, WritesHeaderAndRowsInShortestRoundTripTexts) {
     };
     // Shortest texts keep one digit after the point (0.0, 25.0) and switch to the exponent
     // form below 1e-4 (1e-05).
-    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acetic A,acetic H1A\n"
+    // Acetic acid (charge 0, one proton) is HA and A-.
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acetic A-,acetic HA\n"
                                  "0.0,2.5,0.125,0.25,0.75\n"
                                  "12.5,4.76,1e-05,0.5,0.5\n"
                                  "25.0,0.30000000000000004,-1.5,1.0,0.0\n");
@@ -44,8 +45,8 @@ TEST(CurveCsv, NamesEveryComponentsSpecies) {
     results.request.sample.components = {component("", {2.15, 7.20, 12.35}),
                                          component("acetic", {4.76})};
     results.curve = {{{1.0, 2.0, 3.0}, {{0.1, 0.2, 0.3, 0.4}, {0.5, 0.5}}}};
-    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acid 1 A,acid 1 H1A,acid 1 H2A,acid 1 H3A,"
-                                 "acetic A,acetic H1A\n"
+    EXPECT_EQ(curveCsv(results), "V (mL),pH,dpH/dV,acid 1 A3-,acid 1 HA2-,acid 1 H2A-,acid 1 H3A,"
+                                 "acetic A-,acetic HA\n"
                                  "1.0,2.0,3.0,0.1,0.2,0.3,0.4,0.5,0.5\n");
 }
 
@@ -53,7 +54,7 @@ TEST(CurveCsv, HasOnlyAHeaderForNoRows) {
     TitrationResults results;
     results.request.sample.components = {component("phosphoric", {2.15, 7.20, 12.35})};
     EXPECT_EQ(curveCsv(results),
-              "V (mL),pH,dpH/dV,phosphoric A,phosphoric H1A,phosphoric H2A,phosphoric H3A\n");
+              "V (mL),pH,dpH/dV,phosphoric A3-,phosphoric HA2-,phosphoric H2A-,phosphoric H3A\n");
 }
 
 // 25 mL of 0.1 M acetic acid (pKa 4.76) and 0.1 M NaOH, three points: 0, 25 and 50 mL.
@@ -118,6 +119,21 @@ TEST_F(AceticTitration, DaviesBeyondItsRangeIsWarnedOf) {
         << results.warnings[0];
 }
 
+// The buffer capacity and the log concentration diagram share the charts' pH axis, 0 to 14
+// by 0.02, whatever the sample's pKw: a pKw of 13 or 15 neither leaves the axis's end blank
+// nor draws beyond it.
+TEST_F(AceticTitration, BufferAndDiagramSpanTheChartsAxisWhateverPkw) {
+    for (const double pKw : {13.0, 15.0}) {
+        request.setup.sample.pKw = pKw;
+        const TitrationResults results = computeTitration(request);
+        ASSERT_EQ(results.buffer.size(), 701u) << pKw;
+        EXPECT_EQ(results.buffer.front().pH, 0.0) << pKw;
+        EXPECT_EQ(results.buffer.back().pH, 14.0) << pKw;
+        ASSERT_EQ(results.diagram.hydrogen.pHs.size(), 701u) << pKw;
+        EXPECT_EQ(results.diagram.hydrogen.pHs.back(), 14.0) << pKw;
+    }
+}
+
 TEST_F(AceticTitration, BufferCapacityIsTheSamplesOverPhZeroToFourteen) {
     const TitrationResults results = computeTitration(request);
     ASSERT_EQ(results.buffer.size(), 701u); // 14 / 0.02 + 1
@@ -135,7 +151,7 @@ TEST_F(AceticTitration, TableReadsBackToTheCurve) {
     std::istringstream lines(curveCsv(results));
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "V (mL),pH,dpH/dV,acetic A,acetic H1A");
+    EXPECT_EQ(line, "V (mL),pH,dpH/dV,acetic A-,acetic HA");
     for (const CurveRow& row : results.curve) {
         ASSERT_TRUE(std::getline(lines, line));
         std::vector<double> cells;

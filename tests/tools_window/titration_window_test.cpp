@@ -3,11 +3,11 @@
 // values, the Davies model, and every bad input named without losing earlier results.
 
 #include "desktop/axis_view.h"
-#include "ui/titration/buffer_capacity_chart.h"
 #include "desktop/chart_tools.h"
+#include "tools_fixture.h"
+#include "ui/titration/buffer_capacity_chart.h"
 #include "ui/titration/ph_curve_chart.h"
 #include "ui/titration/results_panel.h"
-#include "tools_fixture.h"
 
 #include <QChart>
 #include <QCheckBox>
@@ -101,8 +101,8 @@ TEST_F(Titration, AceticAcidReachesEquivalenceAt25MillilitresNearPh873) {
     // 0.1 M acetic acid: h = (-Ka + sqrt(Ka^2 + 4 Ka C)) / 2 = 1.3096e-3 (Ka = 1.7378e-5),
     // pH 2.88; acetate f0 = Ka / (Ka + h) = 0.013096.
     EXPECT_EQ(window.sampleSummary().text(), "Sample pH 2.88");
-    EXPECT_EQ(tableRow(window.speciesTable(), 0).mid(0, 3), (QStringList{"acid 1", "H1A", "0"}));
-    EXPECT_EQ(tableRow(window.speciesTable(), 1).mid(0, 3), (QStringList{"acid 1", "A", "-1"}));
+    EXPECT_EQ(tableRow(window.speciesTable(), 0).mid(0, 3), (QStringList{"acid 1", "HA", "0"}));
+    EXPECT_EQ(tableRow(window.speciesTable(), 1).mid(0, 3), (QStringList{"acid 1", "A-", "-1"}));
     // Shown to four significant digits: 0.0131.
     EXPECT_NEAR(tableRow(window.speciesTable(), 1).value(4).toDouble(), 0.013096, 1e-5);
     EXPECT_EQ(tableRow(window.speciesTable(), 2).mid(0, 2), (QStringList{"water", "H+"}));

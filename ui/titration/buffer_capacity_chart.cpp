@@ -3,6 +3,7 @@
 
 #include "desktop/axis_view.h"
 #include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <QChart>
 #include <QLegend>
@@ -15,8 +16,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double phMin = 0.0;
-constexpr double phMax = 14.0;
 constexpr double headroom = 1.05;
 constexpr double waterWingLow = 2.0;
 constexpr double waterWingHigh = 12.0;
@@ -89,7 +88,7 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
 }
 
 void BufferCapacityChart::resetView() {
-    showRange(*phAxis_, phMin, phMax);
+    showRange(*phAxis_, phAxisLow, phAxisHigh);
     showRange(*betaAxis_, 0.0, largestBeta_);
 }
 

@@ -4,6 +4,7 @@
 #include "desktop/axis_view.h"
 #include "desktop/curve_palette.h"
 #include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <QChart>
 #include <QLegend>
@@ -17,8 +18,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double phMin = 0.0;
-constexpr double phMax = 14.0;
 constexpr double bottom = -14.5;
 constexpr double margin = 0.5;
 // The pH marker runs far beyond any view the zoom allows from a default one, so it always
@@ -129,7 +128,7 @@ void LogConcentrationChart::showDiagram(const SampleDiagram& diagram) {
 }
 
 void LogConcentrationChart::resetView() {
-    showRange(*phAxis_, phMin, phMax);
+    showRange(*phAxis_, phAxisLow, phAxisHigh);
     showRange(*logAxis_, bottom, top_);
 }
 

@@ -3,6 +3,7 @@
 
 #include "desktop/axis_view.h"
 #include "model/number_text.h"
+#include "model/ph_grid.h"
 
 #include <QChart>
 #include <QLegend>
@@ -17,8 +18,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double phMin = 0.0;
-constexpr double phMax = 14.0;
 // The pH axis's round intervals over 0 ... 14 (tickSpacing gives 2); the slope axis has as many.
 constexpr int phIntervals = 7;
 // Room above the highest point, so it does not sit on the frame.
@@ -229,7 +228,7 @@ std::string PhCurveChart::dataTable(char separator) const {
 
 void PhCurveChart::resetView() {
     showRange(*volumeAxis_, 0.0, finalVolume_);
-    showRange(*phAxis_, phMin, phMax);
+    showRange(*phAxis_, phAxisLow, phAxisHigh);
     showRange(*slopeAxis_, smallestSlope_, largestSlope_);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/titration/results_panel.h"
 
+#include "model/charged_formula.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -124,11 +126,10 @@ void ResultsPanel::showSample(const TitrationResults& results) {
         const QString component = QString::fromStdString(componentName(typed, i));
         // Most protons first, as the acid loses them along the titration with a base.
         for (std::size_t protons = speciation.fractions.size(); protons-- > 0;) {
-            const std::string name = speciesName(typed, i, protons);
+            const int charge = acid.speciesCharge(protons);
             setRow(*species_, row++,
-                   {component, QString::fromStdString(name.substr(name.rfind(' ') + 1)),
-                    chargeText(acid.speciesCharge(protons)),
-                    significant(speciation.concentrations[protons]),
+                   {component, QString::fromStdString(speciesName(protons, charge)),
+                    chargeText(charge), significant(speciation.concentrations[protons]),
                     significant(speciation.fractions[protons])});
         }
     }
