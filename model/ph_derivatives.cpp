@@ -159,7 +159,7 @@ void TitrationDerivatives::solve(double volume) {
         state_.hydrogen = balance_.hydrogen(state_.pH);
         state_.hydroxide = balance_.hydroxide(state_.pH);
         for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
-            const std::span<const double> alpha = balance_.fractions(i, state_.pH);
+            const std::span<const double> alpha = balance_.balanceFractions(i, state_.pH);
             state_.fractions[i].assign(alpha.begin(), alpha.end());
         }
         return;
@@ -184,7 +184,8 @@ void TitrationDerivatives::solve(double volume) {
 PhSlope TitrationDerivatives::slopeAt(double volume) {
     solve(volume);
     const bool davies = flask_.activity == ActivityModel::Davies;
-    const BalancePartials p = balancePartials(flask_, state_, davies);
+    balancePartials(flask_, state_, davies, partials_);
+    const BalancePartials& p = partials_;
     mixer_.byVolume(volume, flask_, byVolume_);
     const Differential byVolume = throughConcentrations(p, byVolume_);
 
