@@ -21,6 +21,18 @@ constexpr double moderateExponent = 100;
 // the way out from it.
 constexpr double moderateSpread = 280;
 
+// 10^x as e^(x ln 10), with x ln 10 carried to twice a double's precision: a rounded product
+// would err by up to |x| ulps, the correction keeps the result within a few ulps of 10^x at
+// about half the cost of pow.
+double tenTo(double x) {
+    constexpr double ln10High = 2.302585092994045901;   // the double nearest ln 10
+    constexpr double ln10Low = -2.1707562233822494e-16; // ln 10 - ln10High
+    const double high = x * ln10High;
+    const double low = std::fma(x, ln10High, -high) + x * ln10Low;
+    const double power = std::exp(high);
+    return std::isfinite(low) ? power * (1.0 + low) : power; // x infinite: 0 or infinity
+}
+
 // The sum a + b as an unevaluated pair: hi the rounded sum, lo its rounding error.
 struct ExactSum {
     double hi = 0;
@@ -108,8 +120,8 @@ std::span<const double> ChargeBalance::stepsBelow(const Component& c) const {
 
 void ChargeBalance::setLogGammaOne(double logGammaOne) {
     logGammaOne_ = logGammaOne;
-    gammaOneInverse_ = std::pow(10.0, -logGammaOne);
-    mixedKw_ = std::pow(10.0, -pKw_ - 2 * logGammaOne);
+    gammaOneInverse_ = tenTo(-logGammaOne);
+    mixedKw_ = tenTo(-pKw_ - 2 * logGammaOne);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         prepareConstants(i);
     }
@@ -150,7 +162,7 @@ void ChargeBalance::prepareConstants(std::size_t index) {
                               "acid " + std::to_string(index + 1) + ": " + failure.message());
             }
         }
-        up[k - 1] = std::pow(10.0, mixed[n - k]);
+        up[k - 1] = tenTo(mixed[n - k]);
         down[k - 1] = 1.0 / up[k - 1];
     }
 }
@@ -173,6 +185,7 @@ void ChargeBalance::chooseReferences() {
 }
 
 void ChargeBalance::chooseReferencesAt(double pH) {
+    bool changed = false;
     for (Component& component : components_) {
         const std::span<const double> sums = exponents(component);
         int top = 0;
@@ -184,9 +197,12 @@ void ChargeBalance::chooseReferencesAt(double pH) {
                 top = static_cast<int>(k);
             }
         }
+        changed = changed || top != component.reference;
         component.reference = top;
     }
-    sumReferenceExcess();
+    if (changed) {
+        sumReferenceExcess();
+    }
 }
 
 void ChargeBalance::sumReferenceExcess() {
@@ -212,11 +228,11 @@ void ChargeBalance::setConcentrations(const Solution& solution) {
 }
 
 double ChargeBalance::hydrogen(double pH) const {
-    return std::pow(10.0, -pH - logGammaOne_);
+    return tenTo(-pH - logGammaOne_);
 }
 
 double ChargeBalance::hydroxide(double pH) const {
-    return std::pow(10.0, pH - pKw_ - logGammaOne_);
+    return tenTo(pH - pKw_ - logGammaOne_);
 }
 
 double ChargeBalance::stepTerms(const Component& component, double pH, double h,
@@ -294,7 +310,7 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     if (withSlopes) {
         mean *= inverse;
         m.aboveByPh = -ln10 * (aboveTimesK * inverse - mean * m.above);
-        m.belowByPh = ln10 * (belowTimesK * inverse - mean * m.below);
+        m.belowByPh = -ln10 * (belowTimesK * inverse - mean * m.below);
     }
     return m;
 }
@@ -302,7 +318,7 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
 BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes) {
     // One power of ten serves every acid, and [H+] and [OH-] follow from it: the mixed
     // constants put gamma1 into [H+] = h / gamma1 and [OH-] = Kw / (gamma1^2 [H+]).
-    const double h = std::pow(10.0, -pH);
+    const double h = tenTo(-pH);
     const double hydrogenIons = h * gammaOneInverse_;
     const double hydroxideIons = mixedKw_ / hydrogenIons;
     BalanceSlopes result;
@@ -347,7 +363,7 @@ double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciati
 
 double ChargeBalance::ionicStrength(double pH) {
     double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
-    const double h = std::pow(10.0, -pH);
+    const double h = tenTo(-pH);
     for (const Component& component : components_) {
         const std::span<double> terms(scratch_.data(), component.protons + 1);
         const double inverse = 1.0 / stepTerms(component, pH, h, terms);
@@ -372,7 +388,7 @@ std::span<const double> ChargeBalance::fractions(std::size_t index, double pH) {
 std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH) {
     const Component& component = components_[index];
     const std::span<double> out(scratch_.data(), component.protons + 1);
-    const double inverse = 1.0 / stepTerms(component, pH, std::pow(10.0, -pH), out);
+    const double inverse = 1.0 / stepTerms(component, pH, tenTo(-pH), out);
     for (double& term : out) {
         term *= inverse;
     }

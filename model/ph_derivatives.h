@@ -74,6 +74,9 @@ private:
     ChargeBalance balance_;    // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
+    bool predictable_ = false;  // the last solve was a slope's: the next pH is predicted
+    double slope_ = 0;          // dpH/dV there
+    double volume_ = 0;         // and its volume
     bool daviesSolved_ = false; // state_ holds a Davies equilibrium to start the next from
 };
 

@@ -22,10 +22,6 @@ constexpr double highestPh = 300;
 // can resolve.
 constexpr int maxEvaluations = 400;
 
-// Once a Newton step is this short, the pH is close enough to the root for its most abundant
-// species to be those at the root.
-constexpr double focusStep = 0.05;
-
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
 // The balance as g = log(positive / negative) and its slope by the pH: g has the balance's
@@ -80,7 +76,6 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
     double lastStep = std::numeric_limits<double>::infinity();
     double estimate = std::numeric_limits<double>::quiet_NaN(); // the last Newton point
     double x = std::clamp(std::isnan(guess) ? 0.0 : guess, lowestPh, highestPh);
-    bool focused = false; // the references chosen near the root
     for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation) {
         const Scaled g = scaledBalance(balance, x);
         if (g.value == 0) {
@@ -105,9 +100,10 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
         if (std::fabs(next - x) < 2 * close) {
             next += direction * close;
         }
-        if (!focused && std::fabs(next - x) < focusStep) {
-            balance.chooseReferencesAt(x);
-            focused = true;
+        if (std::fabs(next - x) >= 2 * close) {
+            // The sign is all the bracket keeps of an evaluation, and the split does not
+            // change it: each Newton step takes the split best conditioned where it lands.
+            balance.chooseReferencesAt(next);
         }
         if (!bracketed) {
             // Walking towards the root: no further than the reach, which doubles.

@@ -15,10 +15,6 @@
 
 namespace corvane {
 
-int AcidComponent::speciesCharge(std::size_t protons) const {
-    return charge - static_cast<int>(protonCount()) + static_cast<int>(protons);
-}
-
 namespace {
 
 std::string acidName(std::size_t index) {

@@ -42,7 +42,9 @@ struct AcidComponent {
 
     std::size_t protonCount() const { return pks.size(); }
     // The charge of the species that holds `protons` protons: charge - (n - protons).
-    int speciesCharge(std::size_t protons) const;
+    int speciesCharge(std::size_t protons) const {
+        return charge - static_cast<int>(protonCount()) + static_cast<int>(protons);
+    }
 };
 
 enum class ActivityModel { Ideal, Davies };
