@@ -15,10 +15,12 @@ constexpr double ln10 = std::numbers::ln10;
 void acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool byPka,
                   AcidPartials& result) {
     const std::size_t n = acid.protonCount();
+    // z_K = z - n + K, here by hand: once per species and point along a curve.
+    const double lowest = static_cast<double>(acid.speciesCharge(0));
     double nbar = 0;
     double squaredCharge = 0; // s2 = sum z_K^2 alpha_K
     for (std::size_t k = 0; k <= n; ++k) {
-        const double z = acid.speciesCharge(k);
+        const double z = lowest + static_cast<double>(k);
         nbar += static_cast<double>(k) * alpha[k];
         squaredCharge += z * z * alpha[k];
     }
@@ -27,12 +29,12 @@ void acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool
     double chargeCovariance = 0; // sum (z_K^2 - s2)(K - nbar) alpha_K
     for (std::size_t k = 0; k <= n; ++k) {
         const double deviation = static_cast<double>(k) - nbar;
-        const double z = acid.speciesCharge(k);
+        const double z = lowest + static_cast<double>(k);
         result.protonVariance += deviation * deviation * alpha[k];
         result.protonSkew += deviation * deviation * deviation * alpha[k];
         chargeCovariance += (z * z - squaredCharge) * deviation * alpha[k];
     }
-    result.balance = static_cast<double>(acid.speciesCharge(0)) + nbar;
+    result.balance = lowest + nbar;
     result.strength = squaredCharge / 2;
     result.strengthByPh = -ln10 * chargeCovariance / 2;
     if (!byPka) {

@@ -88,13 +88,14 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
         size += 5 * component.protons + 1;
         species = std::max(species, component.protons + 1);
     }
-    constants_.resize(size);
+    // One acid's fractions at a time follow the constants.
+    scratchOffset_ = size;
+    constants_.resize(size + species);
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const std::vector<double>& given = solution.acids[i].pks;
         std::copy(given.begin(), given.end(),
                   constants_.begin() + static_cast<std::ptrdiff_t>(components_[i].offset));
     }
-    scratch_.resize(species);
     setLogGammaOne(logGammaOne);
 }
 
@@ -330,7 +331,7 @@ BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes) {
         if (component.concentration == 0) {
             continue; // a titrant's acid before the first drop
         }
-        const std::span<double> terms(scratch_.data(), component.protons + 1);
+        const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
         const double total = stepTerms(component, pH, h, terms);
         const Moments m = moments(component, terms, total, withSlopes);
         result.sides.positive += component.concentration * m.above;
@@ -365,7 +366,7 @@ double ChargeBalance::ionicStrength(double pH) {
     double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
     const double h = tenTo(-pH);
     for (const Component& component : components_) {
-        const std::span<double> terms(scratch_.data(), component.protons + 1);
+        const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
         const double inverse = 1.0 / stepTerms(component, pH, h, terms);
         for (std::size_t k = 0; k < terms.size(); ++k) {
             const int charge = component.lowestCharge + static_cast<int>(k);
@@ -380,14 +381,15 @@ std::span<const double> ChargeBalance::fractions(std::size_t index, double pH) {
     if (!component.table) {
         component.table.emplace(pks(component));
     }
-    const std::span<double> out(scratch_.data(), component.table->speciesCount());
+    const std::span<double> out(constants_.data() + scratchOffset_,
+                                component.table->speciesCount());
     component.table->evaluateScaled(pH, std::pow(10.0, -pH), out);
     return out;
 }
 
 std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH) {
     const Component& component = components_[index];
-    const std::span<double> out(scratch_.data(), component.protons + 1);
+    const std::span<double> out(constants_.data() + scratchOffset_, component.protons + 1);
     const double inverse = 1.0 / stepTerms(component, pH, tenTo(-pH), out);
     for (double& term : out) {
         term *= inverse;

@@ -139,8 +139,8 @@ private:
     double referenceExcess_ = 0;    // E
     double gammaOneInverse_ = 1;    // 1 / gamma1
     double mixedKw_ = 1e-14;        // Kw / gamma1^2, [H+][OH-] in concentrations
-    std::vector<double> constants_; // every acid's, see Component
-    std::vector<double> scratch_;   // one acid's fractions at a time
+    std::vector<double> constants_; // every acid's (see Component), then scratch space
+    std::size_t scratchOffset_ = 0; // for one acid's fractions at a time
 };
 
 } // namespace corvane

@@ -3,7 +3,9 @@
 // The pH at which a charge balance holds: Newton's method on log(positive / negative side),
 // which runs nearly straight in the pH, with the exact slope from the same evaluation, kept
 // inside a bracket of the sign change and falling back to halving it wherever a step would
-// leave it; the bracket is first found by walking from a guess.
+// leave it; the bracket is first found by walking from a guess. Each step moves the
+// balance's references to the species present where it lands (chooseReferencesAt), which
+// changes how the balance is split and never its value.
 
 #include "model/charge_balance.h"
 

@@ -15,6 +15,10 @@
 
 namespace corvane {
 
+int AcidComponent::speciesCharge(std::size_t protons) const {
+    return charge - static_cast<int>(protonCount()) + static_cast<int>(protons);
+}
+
 namespace {
 
 std::string acidName(std::size_t index) {
@@ -84,8 +88,8 @@ void checkStrong(double concentration, const char* name) {
     checkHoldable(concentration, concentrationName);
 }
 
-// With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
-// 12 ... pH units: the bracket it ends on is at most as wide as the distance walked.
+// With nothing known of the root, the search starts at water's neutral point and, until the
+// root is bracketed, steps no further than 3, 6, 12 ... pH units at a time.
 constexpr double firstStepFromNeutral = 3;
 // Each Davies pass moves the pH by the change of log gamma1, a few tenths at most.
 constexpr double firstStepBetweenPasses = 0.25;

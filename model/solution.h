@@ -42,9 +42,7 @@ struct AcidComponent {
 
     std::size_t protonCount() const { return pks.size(); }
     // The charge of the species that holds `protons` protons: charge - (n - protons).
-    int speciesCharge(std::size_t protons) const {
-        return charge - static_cast<int>(protonCount()) + static_cast<int>(protons);
-    }
+    int speciesCharge(std::size_t protons) const;
 };
 
 enum class ActivityModel { Ideal, Davies };
