@@ -1,13 +1,13 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Side-by-side speed of Corvane's core and a scipy root solve of the same charge balance.
 
 Runs, in one go on the same machine, chemistry_bench's one-pH and 1,001-point titration
-cases and the same problems solved with scipy.optimize.brentq (xtol 1e-14) on the balance
+cases and the same problems solved with scipy.optimize.brentq (xtol 1e-14, its tightest rtol) on the balance
 written out in Python, and prints the CPU time of each and their ratio. Not a test: the
 ratio depends on the machine and its load, so both sides are measured in the same run.
 
-    python3 bench/scipy_ratio.py build/release/bench/chemistry_bench
+    /usr/bin/python3 bench/scipy_ratio.py build/release/bench/chemistry_bench
 
 Needs Debian's python3-scipy.
 """
@@ -52,7 +52,7 @@ def balance(acids, base, acid, pH, pKw=14.0):
 
 
 def solve(acids, base, acid):
-    return brentq(lambda pH: balance(acids, base, acid, pH), -5.0, 20.0, xtol=1e-14, rtol=4.5e-16)
+    return brentq(lambda pH: balance(acids, base, acid, pH), -5.0, 20.0, xtol=1e-14, rtol=8.9e-16)
 
 
 def titration(points=1001):
