@@ -69,8 +69,9 @@ public:
     void setLogGammaOne(double logGammaOne);
 
     // Takes as each acid's reference species its most abundant one at `pH`: near the root
-    // the two sides are then as small against their difference as they can be, and the
-    // root as well conditioned. The balance itself does not change, only its split.
+    // the two sides then hold only the minor species, small against how fast their
+    // difference moves with the pH, and the root is as well conditioned as a split makes it.
+    // The balance itself does not change, only its split.
     void chooseReferencesAt(double pH);
 
     BalanceSides sides(double pH);
