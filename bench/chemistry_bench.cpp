@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Solution chemistry: one pH of a solution of three acids with up to six pKa values, ideal
-// and with Davies activities, titration curves of 1,001 points with their exact slopes, the
-// equivalence points of a three-acid sample, a titration curve of 501 points with a titrant of
-// two acids (target: 2 ms), and a logarithmic concentration diagram of 1,401 points
-// (target: 5 ms).
+// (target: 1.5 us) and with Davies activities (target: 8 us), titration curves of 1,001
+// points with their exact slopes (phosphoric acid, target: 0.5 ms), the equivalence points
+// of a three-acid sample, a titration curve of 501 points with a titrant of two acids
+// (target: 2 ms), and a logarithmic concentration diagram of 1,401 points (target: 5 ms).
+// bench/scipy_ratio.py sets the first and third beside a scipy root solve of the same
+// balance.
 
 #include "model/buffer_capacity.h"
 #include "model/log_concentration.h"

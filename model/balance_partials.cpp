@@ -12,29 +12,35 @@ constexpr double ln10 = std::numbers::ln10;
 // The proton moments of one acid and their derivatives, from its fractions. Deviations from
 // the mean are summed rather than raw moments, so a variance near zero (one species holds
 // nearly all of the acid) stays exact.
-AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool byPka) {
+void acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool byPka,
+                  AcidPartials& result) {
     const std::size_t n = acid.protonCount();
+    // z_K = z - n + K, here by hand: once per species and point along a curve.
+    const double lowest = static_cast<double>(acid.speciesCharge(0));
     double nbar = 0;
     double squaredCharge = 0; // s2 = sum z_K^2 alpha_K
     for (std::size_t k = 0; k <= n; ++k) {
-        const double z = acid.speciesCharge(k);
+        const double z = lowest + static_cast<double>(k);
         nbar += static_cast<double>(k) * alpha[k];
         squaredCharge += z * z * alpha[k];
     }
-    AcidPartials result;
+    result.protonVariance = 0;
+    result.protonSkew = 0;
     double chargeCovariance = 0; // sum (z_K^2 - s2)(K - nbar) alpha_K
     for (std::size_t k = 0; k <= n; ++k) {
         const double deviation = static_cast<double>(k) - nbar;
-        const double z = acid.speciesCharge(k);
+        const double z = lowest + static_cast<double>(k);
         result.protonVariance += deviation * deviation * alpha[k];
         result.protonSkew += deviation * deviation * deviation * alpha[k];
         chargeCovariance += (z * z - squaredCharge) * deviation * alpha[k];
     }
-    result.balance = static_cast<double>(acid.speciesCharge(0)) + nbar;
+    result.balance = lowest + nbar;
     result.strength = squaredCharge / 2;
     result.strengthByPh = -ln10 * chargeCovariance / 2;
     if (!byPka) {
-        return result;
+        result.balanceByPka.clear();
+        result.strengthByPka.clear();
+        return;
     }
 
     // pKa_(j+1) is a term of beta_m for m >= n - j: the tail sums run from the most protonated
@@ -52,15 +58,20 @@ AcidPartials acidPartials(const AcidComponent& acid, std::span<const double> alp
         result.balanceByPka[j] = c * ln10 * protonTail;
         result.strengthByPka[j] = c * ln10 * chargeTail / 2;
     }
-    return result;
 }
 
 } // namespace
 
 BalancePartials balancePartials(const Solution& solution, const SolvedState& state, bool byPka) {
+    BalancePartials p;
+    balancePartials(solution, state, byPka, p);
+    return p;
+}
+
+void balancePartials(const Solution& solution, const SolvedState& state, bool byPka,
+                     BalancePartials& p) {
     const double h = state.hydrogen;
     const double w = state.hydroxide;
-    BalancePartials p;
     p.balanceByPh = -ln10 * (h + w);
     p.balanceByLogGamma = -ln10 * (h - w);
     p.balanceByPkw = ln10 * w;
@@ -68,10 +79,11 @@ BalancePartials balancePartials(const Solution& solution, const SolvedState& sta
     p.strengthByLogGamma = -ln10 * (h + w) / 2;
     p.strengthByPkw = -ln10 * w / 2;
     p.balanceByPhPh = ln10 * ln10 * (h - w);
-    p.acids.reserve(solution.acids.size());
+    p.acids.resize(solution.acids.size());
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const AcidComponent& acid = solution.acids[i];
-        AcidPartials partials = acidPartials(acid, state.fractions[i], byPka);
+        AcidPartials& partials = p.acids[i];
+        acidPartials(acid, state.fractions[i], byPka, partials);
         const double c = acid.concentration;
         p.balanceByPh -= ln10 * c * partials.protonVariance;
         p.balanceByPhPh += ln10 * ln10 * c * partials.protonSkew;
@@ -83,9 +95,7 @@ BalancePartials balancePartials(const Solution& solution, const SolvedState& sta
             p.balanceByLogGamma += partials.balanceByPka[j] * shift;
             p.strengthByLogGamma += partials.strengthByPka[j] * shift;
         }
-        p.acids.push_back(std::move(partials));
     }
-    return p;
 }
 
 } // namespace corvane

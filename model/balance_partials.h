@@ -61,5 +61,8 @@ struct BalancePartials {
 // out: the slope of an ideal solution does not need them.
 BalancePartials balancePartials(const Solution& solution, const SolvedState& state,
                                 bool byPka = true);
+// The same into `partials`, reusing its storage: along a curve, no allocation per point.
+void balancePartials(const Solution& solution, const SolvedState& state, bool byPka,
+                     BalancePartials& partials);
 
 } // namespace corvane

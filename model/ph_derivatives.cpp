@@ -7,6 +7,7 @@
 #include "model/number_text.h"
 #include "model/ph_root.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -14,6 +15,9 @@
 namespace corvane {
 
 namespace {
+
+// The most a predicted pH moves from the last one (pH units).
+constexpr double maxPrediction = 0.5;
 
 // Davies: L(I) = -A (sqrt(I) / (1 + sqrt(I)) - 0.3 I), so
 // dL/dI = -A (1 / (2 sqrt(I) (1 + sqrt(I))^2) - 0.3).
@@ -148,18 +152,31 @@ TitrationDerivatives::TitrationDerivatives(const TitrationSetup& setup)
 
 void TitrationDerivatives::solve(double volume) {
     checkVolume(volume);
+    const bool predictable = predictable_;
+    predictable_ = false;
     checkMixable(setup_, volume);
     mixer_.mixInto(volume, flask_);
     checkDiluted(setup_, flask_, volume);
     if (flask_.activity == ActivityModel::Ideal) {
         balance_.setConcentrations(flask_);
-        state_.pH = solvePh(balance_, guess_, firstStep_).pH;
+        // Along a curve the last point's pH and exact slope predict this one's to second
+        // order in the step; a prediction is kept within half a pH unit, as across a jump a
+        // straight line overshoots.
+        double guess = guess_;
+        if (predictable) {
+            const double change = slope_ * (volume - volume_);
+            if (std::isfinite(change)) {
+                guess += std::clamp(change, -maxPrediction, maxPrediction);
+            }
+            balance_.chooseReferencesAt(guess);
+        }
+        state_.pH = solvePh(balance_, guess, firstStep_).pH;
         guess_ = state_.pH;
         firstStep_ = 0.25;
         state_.hydrogen = balance_.hydrogen(state_.pH);
         state_.hydroxide = balance_.hydroxide(state_.pH);
         for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
-            const std::span<const double> alpha = balance_.fractions(i, state_.pH);
+            const std::span<const double> alpha = balance_.balanceFractions(i, state_.pH);
             state_.fractions[i].assign(alpha.begin(), alpha.end());
         }
         return;
@@ -184,7 +201,8 @@ void TitrationDerivatives::solve(double volume) {
 PhSlope TitrationDerivatives::slopeAt(double volume) {
     solve(volume);
     const bool davies = flask_.activity == ActivityModel::Davies;
-    const BalancePartials p = balancePartials(flask_, state_, davies);
+    balancePartials(flask_, state_, davies, partials_);
+    const BalancePartials& p = partials_;
     mixer_.byVolume(volume, flask_, byVolume_);
     const Differential byVolume = throughConcentrations(p, byVolume_);
 
@@ -193,6 +211,9 @@ PhSlope TitrationDerivatives::slopeAt(double volume) {
     result.pH = state_.pH;
     result.ionicStrength = state_.ionicStrength;
     result.slope = PhResponse(p, flask_, state_.ionicStrength)(byVolume);
+    predictable_ = true;
+    slope_ = result.slope;
+    volume_ = volume;
 
     // The curvature with L held: p' = -F_V / F_pH at fixed activity coefficients.
     const double slope = -byVolume.balance / p.balanceByPh;

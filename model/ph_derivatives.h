@@ -67,12 +67,16 @@ private:
 
     TitrationSetup setup_;
     FlaskMixer mixer_;
-    Solution flask_;          // at the last volume solved
-    SolvedState state_;       // of flask_
-    Concentrations byVolume_; // dc/dV of flask_
-    ChargeBalance balance_;   // of the ideal model, along the titration
+    Solution flask_;           // at the last volume solved
+    SolvedState state_;        // of flask_
+    Concentrations byVolume_;  // dc/dV of flask_
+    BalancePartials partials_; // at the last slope, its storage reused along the curve
+    ChargeBalance balance_;    // of the ideal model, along the titration
     double guess_;
     double firstStep_ = 3;
+    bool predictable_ = false;  // the last solve was a slope's: the next pH is predicted
+    double slope_ = 0;          // dpH/dV there
+    double volume_ = 0;         // and its volume
     bool daviesSolved_ = false; // state_ holds a Davies equilibrium to start the next from
 };
 

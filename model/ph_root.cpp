@@ -5,10 +5,9 @@
 #include "model/number_text.h"
 
 #include <algorithm>
-#include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
-#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace corvane {
 
@@ -18,21 +17,32 @@ namespace {
 // a number; no concentration a double can hold puts the root outside.
 constexpr double lowestPh = -300;
 constexpr double highestPh = 300;
-// toms748 shrinks the bracket at least by half every few evaluations, so from 600 pH units
-// to a few ulps takes well under this many.
-constexpr std::uintmax_t maxEvaluations = 400;
+// Newton's steps converge in a handful of evaluations and a halving of the bracket takes it
+// from 600 pH units to a few ulps in about 60: a balance that needs more is not one a double
+// can resolve.
+constexpr int maxEvaluations = 400;
 
-// The balance as log(positive / negative): it has the balance's sign, and it runs nearly
-// straight between the pKa values, where the raw difference is exponential in the pH, so
-// the interpolation steps of TOMS 748 converge in a few evaluations. Where the quotient
-// rounds to 1 the sign is taken from the difference, scaled into (-1, 1).
-double scaledBalance(ChargeBalance& balance, double pH) {
-    const BalanceSides sides = balance.sides(pH);
-    double scaled = std::log(sides.positive / sides.negative);
-    if (scaled == 0) {
-        scaled = sides.difference() / (sides.positive + sides.negative);
+constexpr double epsilon = std::numeric_limits<double>::epsilon();
+
+// The balance as g = log(positive / negative) and its slope by the pH: g has the balance's
+// sign and runs nearly straight between the pKa values, where the raw difference is
+// exponential in the pH. Where the quotient rounds to 1 the sign is taken from the
+// difference, scaled into (-1, 1).
+struct Scaled {
+    double value = 0;
+    double slope = 0;
+};
+
+Scaled scaledBalance(ChargeBalance& balance, double pH) {
+    const BalanceSlopes s = balance.slopes(pH);
+    const double positive = s.sides.positive;
+    const double negative = s.sides.negative;
+    Scaled scaled{std::log(positive / negative),
+                  s.positiveByPh / positive - s.negativeByPh / negative};
+    if (scaled.value == 0) {
+        scaled.value = s.sides.difference() / (positive + negative);
     }
-    if (std::isnan(scaled)) {
+    if (std::isnan(scaled.value)) {
         throw Failure(FailureKind::Range,
                       "the charge balance is not a number at pH " + shortestText(pH));
     }
@@ -44,51 +54,75 @@ Failure noRoot() {
                                            shortestText(highestPh) + " balances the charges");
 }
 
+double tolerance(double pH) {
+    return 4 * epsilon * std::max(1.0, std::fabs(pH));
+}
+
 } // namespace
 
 bool narrowEnough(double low, double high) {
     const double scale = std::max({1.0, std::fabs(low), std::fabs(high)});
-    return high - low <= 4 * std::numeric_limits<double>::epsilon() * scale;
+    return high - low <= 4 * epsilon * scale;
 }
 
 PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
-    // The balance falls as the pH rises: walk from the guess towards the root, doubling the
-    // step, until the sign changes. The walk reaches a limit within 64 doublings at most.
-    double from = std::clamp(guess, lowestPh, highestPh);
-    double atFrom = scaledBalance(balance, from);
-    double to = from;
-    double atTo = atFrom;
-    const double direction = atFrom > 0 ? 1.0 : -1.0;
-    for (double step = firstStep; atFrom != 0 && atTo != 0 && (atTo > 0) == (atFrom > 0);
-         step *= 2) {
-        if (to == lowestPh || to == highestPh) {
-            throw noRoot();
+    // The balance falls as the pH rises: a positive g puts the root above, a negative one
+    // below. low and high are the nearest pH values seen on either side.
+    double low = lowestPh;
+    double high = highestPh;
+    bool lowSeen = false;
+    bool highSeen = false;
+    double reach = firstStep; // the longest step while nothing is bracketed
+    double lastStep = std::numeric_limits<double>::infinity();
+    double estimate = std::numeric_limits<double>::quiet_NaN(); // the last Newton point
+    double x = std::clamp(std::isnan(guess) ? 0.0 : guess, lowestPh, highestPh);
+    for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation) {
+        const Scaled g = scaledBalance(balance, x);
+        if (g.value == 0) {
+            return {x, x, x};
         }
-        from = to;
-        atFrom = atTo;
-        to = std::clamp(from + direction * step, lowestPh, highestPh);
-        atTo = scaledBalance(balance, to);
+        (g.value > 0 ? low : high) = x;
+        (g.value > 0 ? lowSeen : highSeen) = true;
+        const bool bracketed = lowSeen && highSeen;
+        if (bracketed && narrowEnough(low, high)) {
+            const bool inside = estimate >= low && estimate <= high;
+            return {inside ? estimate : low + (high - low) / 2, low, high};
+        }
+        const double direction = g.value > 0 ? 1.0 : -1.0;
+        double next = x - g.value / g.slope;
+        if (!(std::isfinite(next) && (next - x) * direction >= 0)) {
+            next = x + direction * reach; // a slope that does not point at the root
+        }
+        // Within the tolerance of x the next evaluation would say nothing new: step just
+        // past the root Newton's method points at, so its sign change is seen.
+        estimate = next;
+        const double close = tolerance(x) / 4;
+        if (std::fabs(next - x) < 2 * close) {
+            next += direction * close;
+        }
+        if (std::fabs(next - x) >= 2 * close) {
+            // The sign is all the bracket keeps of an evaluation, and the split does not
+            // change it: each Newton step takes the split best conditioned where it lands.
+            balance.chooseReferencesAt(next);
+        }
+        if (!bracketed) {
+            // Walking towards the root: no further than the reach, which doubles.
+            if ((x == lowestPh && direction < 0) || (x == highestPh && direction > 0)) {
+                throw noRoot();
+            }
+            next = std::clamp(x + std::clamp(next - x, -reach, reach), lowestPh, highestPh);
+            reach *= 2;
+        } else if (!(next > low && next < high) || std::fabs(next - x) > lastStep / 2) {
+            // Leaving the bracket, or not converging as Newton's method does: halve it.
+            next = low + (high - low) / 2;
+            estimate = std::numeric_limits<double>::quiet_NaN();
+        }
+        lastStep = std::fabs(next - x);
+        x = next;
     }
-    double low = std::min(from, to);
-    double high = std::max(from, to);
-    double atLow = from < to ? atFrom : atTo;
-    double atHigh = from < to ? atTo : atFrom;
-    if (atLow == 0) {
-        return {low, low, low};
-    }
-    if (atHigh == 0) {
-        return {high, high, high};
-    }
-    std::uintmax_t evaluations = maxEvaluations;
-    const auto [a, b] = boost::math::tools::toms748_solve(
-        [&balance](double pH) { return scaledBalance(balance, pH); }, low, high, atLow, atHigh,
-        narrowEnough, evaluations);
-    if (a != b && !narrowEnough(a, b)) {
-        throw Failure(FailureKind::Range, "the pH was not found within " +
-                                              std::to_string(maxEvaluations) +
-                                              " evaluations of the charge balance");
-    }
-    return {a + (b - a) / 2, a, b};
+    throw Failure(FailureKind::Range, "the pH was not found within " +
+                                          std::to_string(maxEvaluations) +
+                                          " evaluations of the charge balance");
 }
 
 } // namespace corvane

@@ -8,7 +8,9 @@
 #include "model/number_text.h"
 #include "model/ph_root.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace corvane {
@@ -23,39 +25,43 @@ std::string acidName(std::size_t index) {
     return "acid " + std::to_string(index + 1);
 }
 
-void checkFinite(double value, const std::string& name) {
+// The checks run before every solve, along a titration at every volume: a failure's text,
+// naming the input, is only written when there is a failure.
+template <typename Name> void checkFinite(double value, const Name& name) {
     if (!std::isfinite(value)) {
         throw Failure(FailureKind::Value,
-                      name + " must be a finite number, not " + shortestText(value));
+                      name() + " must be a finite number, not " + shortestText(value));
     }
 }
 
-void checkHoldable(double concentration, const std::string& name) {
+template <typename Name> void checkHoldable(double concentration, const Name& name) {
     if (concentration > maxConcentration) {
-        throw Failure(FailureKind::Value, name + ", " + shortestText(concentration) +
+        throw Failure(FailureKind::Value, name() + ", " + shortestText(concentration) +
                                               " mol/L, is above " + shortestText(maxConcentration) +
                                               " mol/L, more than any solution holds");
     }
 }
 
-void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids absent) {
+void checkAcid(const AcidComponent& acid, std::size_t index, AbsentAcids absent) {
+    const auto name = [index] { return acidName(index); };
     for (std::size_t j = 0; j < acid.pks.size(); ++j) {
-        checkFinite(acid.pks[j], "pKa" + std::to_string(j + 1) + " of " + name);
+        checkFinite(acid.pks[j], [&] { return "pKa" + std::to_string(j + 1) + " of " + name(); });
     }
     if (acid.charge < -maxCharge || acid.charge > maxCharge) {
-        throw Failure(FailureKind::Value, "the charge of " + name + ", " +
+        throw Failure(FailureKind::Value, "the charge of " + name() + ", " +
                                               std::to_string(acid.charge) + ", is outside -" +
                                               std::to_string(maxCharge) + " ... +" +
                                               std::to_string(maxCharge));
     }
-    checkFinite(acid.concentration, "the concentration of " + name);
+    const auto concentrationName = [&] { return "the concentration of " + name(); };
+    checkFinite(acid.concentration, concentrationName);
     const bool allowed = absent == AbsentAcids::Allowed;
     if (allowed ? !(acid.concentration >= 0) : !(acid.concentration > 0)) {
-        throw Failure(FailureKind::Value, "the concentration of " + name + ", " +
+        throw Failure(FailureKind::Value, concentrationName() + ", " +
                                               shortestText(acid.concentration) + " mol/L, is " +
                                               (allowed ? "negative" : "not positive"));
     }
-    checkHoldable(acid.concentration, "the concentration of " + name);
+    checkHoldable(acid.concentration, concentrationName);
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
     // beyond 10^300 can leave the double range, so only those are raised to a power.
     const std::size_t n = acid.pks.size();
@@ -66,23 +72,24 @@ void checkAcid(const AcidComponent& acid, const std::string& name, AbsentAcids a
             try {
                 cumulativeConstant(sum, k);
             } catch (const Failure& failure) {
-                throw Failure(failure.kind(), name + ": " + failure.message());
+                throw Failure(failure.kind(), name() + ": " + failure.message());
             }
         }
     }
 }
 
-void checkStrong(double concentration, const std::string& name) {
-    checkFinite(concentration, "the " + name + " concentration");
+void checkStrong(double concentration, const char* name) {
+    const auto concentrationName = [name] { return "the " + std::string(name) + " concentration"; };
+    checkFinite(concentration, concentrationName);
     if (concentration < 0) {
-        throw Failure(FailureKind::Value, "the " + name + " concentration, " +
-                                              shortestText(concentration) + " mol/L, is negative");
+        throw Failure(FailureKind::Value, concentrationName() + ", " + shortestText(concentration) +
+                                              " mol/L, is negative");
     }
-    checkHoldable(concentration, "the " + name + " concentration");
+    checkHoldable(concentration, concentrationName);
 }
 
-// With nothing known of the root, the walk starts at water's neutral point in steps of 3, 6,
-// 12 ... pH units: the bracket it ends on is at most as wide as the distance walked.
+// With nothing known of the root, the search starts at water's neutral point and, until the
+// root is bracketed, steps no further than 3, 6, 12 ... pH units at a time.
 constexpr double firstStepFromNeutral = 3;
 // Each Davies pass moves the pH by the change of log gamma1, a few tenths at most.
 constexpr double firstStepBetweenPasses = 0.25;
@@ -99,15 +106,17 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     return result;
 }
 
-// Each pass solves the balance with the activity coefficients of the last ionic strength
-// and recomputes the ionic strength from the concentrations it gives. The coefficients
-// depend weakly on I, so in Davies' range the passes settle in a handful of steps.
+// Each pass solves the balance with the activity coefficients of an ionic strength and
+// recomputes the ionic strength from the concentrations it gives. The coefficients depend
+// weakly on I, so the passes settle quickly; after the first two, each next strength is
+// the secant's root of I(pass) - I rather than the last pass's I, which takes far fewer
+// passes to the same tolerance.
 constexpr int maxDaviesPasses = 100;
 constexpr double daviesTolerance = 1e-13;
 
-ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
+void setDaviesStrength(ChargeBalance& balance, double ionicStrength) {
     try {
-        return ChargeBalance(solution, daviesLogGamma(1, ionicStrength));
+        balance.setLogGammaOne(daviesLogGamma(1, ionicStrength));
     } catch (const Failure& failure) {
         // Davies' equation turns upwards beyond I of about 0.5 mol/L; far beyond it the
         // coefficients grow without bound.
@@ -117,24 +126,41 @@ ChargeBalance mixedBalance(const Solution& solution, double ionicStrength) {
     }
 }
 
+// The next strength to try: the secant through the last two passes where it is a strength,
+// else the last pass's own result.
+double nextStrength(double tried, double gave, double triedBefore, double gaveBefore) {
+    const double residual = gave - tried;
+    const double residualBefore = gaveBefore - triedBefore;
+    const double next = tried - residual * (tried - triedBefore) / (residual - residualBefore);
+    return std::isfinite(next) && next >= 0 ? next : gave;
+}
+
 Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal) {
     double strength = ideal.ionicStrength;
     double guess = ideal.pH;
+    double triedBefore = std::numeric_limits<double>::quiet_NaN();
+    double gaveBefore = std::numeric_limits<double>::quiet_NaN();
+    ChargeBalance balance(solution, 0.0);
     for (int pass = 0; pass < maxDaviesPasses; ++pass) {
-        ChargeBalance balance = mixedBalance(solution, strength);
+        setDaviesStrength(balance, strength);
         const PhRoot root = solvePh(balance, guess, firstStepBetweenPasses);
-        Equilibrium result = equilibriumAt(balance, root);
-        if (!std::isfinite(result.ionicStrength)) {
+        const double gave = balance.ionicStrength(root.pH);
+        if (!std::isfinite(gave)) {
             break;
         }
-        if (std::fabs(result.ionicStrength - strength) <= daviesTolerance * result.ionicStrength) {
+        if (std::fabs(gave - strength) <= daviesTolerance * gave) {
+            Equilibrium result = equilibriumAt(balance, root);
             checkDaviesLimit(result.ionicStrength);
             if (auto warning = daviesRangeWarning(result.ionicStrength)) {
                 result.warnings.push_back(std::move(*warning));
             }
             return result;
         }
-        strength = result.ionicStrength;
+        const double next =
+            pass == 0 ? gave : nextStrength(strength, gave, triedBefore, gaveBefore);
+        triedBefore = strength;
+        gaveBefore = gave;
+        strength = next;
         guess = root.pH;
     }
     throw Failure(FailureKind::Range,
@@ -146,11 +172,11 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
 
 void checkSolution(const Solution& solution, AbsentAcids absent) {
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
-        checkAcid(solution.acids[i], acidName(i), absent);
+        checkAcid(solution.acids[i], i, absent);
     }
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
-    checkFinite(solution.pKw, "pKw");
+    checkFinite(solution.pKw, [] { return std::string("pKw"); });
     if (!(solution.pKw > 0)) {
         throw Failure(FailureKind::Value, "pKw, " + shortestText(solution.pKw) +
                                               ", is not positive: water's ion product is below 1");

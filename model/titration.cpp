@@ -52,7 +52,10 @@ void checkVolumes(std::span<const double> volumes) {
         throw Failure(FailureKind::EmptyGrid, "no titrant volumes to compute the pH at");
     }
     for (std::size_t i = 0; i < volumes.size(); ++i) {
-        checkVolume(volumes[i], volumeName(i));
+        // Named only on a failure: a curve checks every one of its volumes.
+        if (!std::isfinite(volumes[i]) || volumes[i] < 0) {
+            checkVolume(volumes[i], volumeName(i));
+        }
         if (i > 0 && !(volumes[i] > volumes[i - 1])) {
             throw Failure(FailureKind::Value, volumeName(i) + ", " + shortestText(volumes[i]) +
                                                   " mL, does not exceed the one before it");

@@ -109,17 +109,19 @@ TEST_P(BeyondDavies, FailsNamingTheIonicStrength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BeyondDavies,
-    ::testing::Values(
-        // I near 930 mol/L, where the coefficients of charge 12 are 10^20000.
-        BeyondDaviesCase{"CoefficientsBeyondTheDoubleRange",
-                         {sixPks(-5, 10, -6), sixPks(20, 10, 6), {{4.76}, 0, 10}},
-                         "far outside the range of Davies' equation"},
-        // 30 M of a doubly charged acid: the passes do not settle, near I = 5.5 mol/L.
-        BeyondDaviesCase{
-            "IonicStrengthThatNeverSettles", {{{3, 4, 5, 6}, 2, 30}}, "did not settle"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BeyondDavies,
+                         ::testing::Values(
+                             // I near 930 mol/L, where the coefficients of charge 12 are 10^20000.
+                             BeyondDaviesCase{
+                                 "CoefficientsBeyondTheDoubleRange",
+                                 {sixPks(-5, 10, -6), sixPks(20, 10, 6), {{4.76}, 0, 10}},
+                                 "far outside the range of Davies' equation"},
+                             // 30 M of a doubly charged acid: the passes settle only at I = 3.9
+                             // mol/L, far beyond where Davies' equation holds.
+                             BeyondDaviesCase{"IonicStrengthBeyondTheLimit",
+                                              {{{3, 4, 5, 6}, 2, 30}},
+                                              "where Davies' equation no longer holds"}),
+                         [](const auto& info) { return info.param.name; });
 
 // Inputs no solution can have are refused before any computing, naming the input.
 struct ImpossibleCase {
