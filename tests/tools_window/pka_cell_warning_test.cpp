@@ -57,13 +57,19 @@ TEST_F(PkaCellWarning, MarksACellWithValuesOutsideTheUsualRangeOrOrder) {
 
 TEST_F(PkaCellWarning, LeavesTheOtherRowsAsTheyAre) {
     TitrationWindow& window = titration();
-    window.samplePanel().addTypedRow();
-    window.samplePanel().addTypedRow();
-    editCell(window, 1, ComponentInput::Pkas, QStringLiteral("4,76"));
-    editCell(window, 2, ComponentInput::Pkas, QStringLiteral("4.76"));
-    EXPECT_TRUE(marked(pkaCell(window, 1)));
+    for (int row = 0; row < 3; ++row) {
+        window.samplePanel().addTypedRow();
+    }
+    ASSERT_EQ(window.samplePanel().componentCount(), 3u);
+    editCell(window, 0, ComponentInput::Pkas, QStringLiteral("4,76"));
+    editCell(window, 1, ComponentInput::Pkas, QStringLiteral("4.76"));
+    EXPECT_TRUE(marked(pkaCell(window, 0)));
+    EXPECT_FALSE(marked(pkaCell(window, 1)));
     EXPECT_FALSE(marked(pkaCell(window, 2)));
+    // Mended, the mark goes.
+    editCell(window, 0, ComponentInput::Pkas, QStringLiteral("4.76"));
     EXPECT_FALSE(marked(pkaCell(window, 0)));
+    EXPECT_TRUE(pkaCell(window, 0).toolTip().isEmpty());
 }
 
 } // namespace
