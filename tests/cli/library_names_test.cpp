@@ -57,10 +57,10 @@ TEST(AcidsCommand, SearchIgnoresCaseAndAccentsAndMatchesFormulas) {
     for (const Case& c : {Case{"ACETIC", "acetic"}, Case{"acétic", "acetic"},
                           Case{"H3PO4", "phosphoric"}, Case{"nh4+", "ammonium"}}) {
         const auto names = namesIn(acidsDocument({"--search", c.query}));
-        EXPECT_NE(std::find(names.begin(), names.end(), c.expected), names.end()) << c.query;
-        for (const std::string& name : names) {
-            EXPECT_NE(name, "glycine") << c.query << " should not match glycine";
-        }
+        ASSERT_FALSE(names.empty()) << c.query;
+        // The entry named so first; others that merely hold the text (glycine is
+        // "aminoacetic acid") come after it.
+        EXPECT_EQ(names.front(), c.expected) << c.query;
     }
 }
 
