@@ -147,6 +147,11 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(true);
     list_->header()->setSectionResizeMode(OtherNamesColumn, QHeaderView::Stretch);
+    // Smaller, the list shows less than a handful of rows and the source under it is cut.
+    list_->setMinimumHeight(list_->header()->sizeHint().height() +
+                            6 * (list_->fontMetrics().height() + 4));
+    // The source under the list wraps to four lines at the narrowest: height for them too.
+    setMinimumSize(480, 400);
     resize(720, 520);
     search_->setFocus();
 }

@@ -82,6 +82,8 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     // Wide enough that every tool shows, none behind the toolbar's extension arrow.
     const QToolBar* toolbar = findChild<QToolBar*>();
     resize(std::max(760, toolbar->sizeHint().width() + 2 * toolbar->geometry().x()), 580);
+    // Smaller, the axes' labels and the legend leave the curves no room (a chart of "…").
+    setMinimumSize(480, 360);
 }
 
 PlotWindow::~PlotWindow() {

@@ -5,6 +5,7 @@
 #include "model/number_text.h"
 #include "tools_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTreeWidget>
 #include <cctype>
@@ -188,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* p = info.param.query; *p != '\0'; ++p) {
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         }
-        return name;
+        // "sodium-carbonate" and "sodium carbonate" differ only where '_' stands.
+        return name + "_" + std::to_string(info.index);
     });
 
 // The ammonium entry is the chloride (0 equivalents of base): its row says so.
@@ -202,6 +204,23 @@ TEST_F(AcidLibrary, TheAmmoniumRowSaysItIsTheChloride) {
     EXPECT_TRUE(found.front()->text(otherNamesColumn).contains("NH4Cl"))
         << found.front()->text(otherNamesColumn).toStdString();
     EXPECT_TRUE(found.front()->text(otherNamesColumn).contains("ammonium chloride"));
+}
+
+// Shrunk as far as it goes, the dialog still shows a handful of rows, each column's header
+// and the highlighted entry's source.
+TEST_F(AcidLibrary, ShrinksNoFurtherThanAHandfulOfRows) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog()));
+    dialog().resize(1, 1);
+    QApplication::processEvents();
+    QTreeWidget& list = dialog().list();
+    const int rowHeight = list.visualItemRect(list.topLevelItem(0)).height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(list.viewport()->height(), 5 * rowHeight);
+    EXPECT_GE(dialog().width(), 480);
+    // The source under the list, wrapped, sits below it, not over it.
+    EXPECT_GE(dialog().details().y(), list.geometry().bottom());
+    EXPECT_TRUE(dialog().details().isVisible());
+    EXPECT_FALSE(dialog().details().text().isEmpty());
 }
 
 TEST_F(AcidLibrary, SaysWhenNothingMatches) {
