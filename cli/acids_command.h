@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// `corvane-calc acids`: the acid library, whole or filtered, with the source of every entry.
+// `corvane-calc acids`: the acid library, acids and substances, whole or searched as the
+// window's library dialog searches it, with the source of every entry.
 
 #include <iosfwd>
 #include <string>
@@ -18,8 +19,8 @@ struct AcidsArguments {
 
 CLI::App* addAcidsCommand(CLI::App& calculator, AcidsArguments& arguments);
 
-// Lists the entries searchAcids finds. None found is no failure: the list is just empty, as
-// grep's would be, but the text form says so on its own line.
+// Lists the entries searchLibrary finds, in its order. None found is no failure: the list is just
+// empty, as grep's would be, but the text form says so on its own line.
 void runAcids(const AcidsArguments& arguments, std::ostream& out);
 
 } // namespace corvane::cli

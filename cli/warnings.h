@@ -12,13 +12,8 @@ namespace corvane::cli {
 // "corvane-calc: warning: MESSAGE" on its own line.
 void warn(std::ostream& err, std::string_view message);
 
-// The usual range of pKa values in water; values outside it are computed as given.
-inline constexpr double usualPkaLow = -2;
-inline constexpr double usualPkaHigh = 16;
-
-// Warns when `pks`, read from `option`, is not in ascending order or holds a value outside
-// usualPkaLow ... usualPkaHigh: most likely a decimal comma read as a list separator
-// ("4,76" is 4 and 76).
+// Warns of every note unusualPkaNotes (model/pka_plausibility.h) makes on `pks`, read from
+// `option`: "--pka 4,76: 76 lies outside the usual -2 ... 16 (the list separator ...)".
 void warnOfUnusualPkas(std::ostream& err, std::string_view option, std::span<const double> pks);
 
 } // namespace corvane::cli

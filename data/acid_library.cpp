@@ -12,20 +12,25 @@
 namespace corvane {
 namespace {
 
+std::vector<std::string> foldedTexts(const std::string& name, const std::string& formula,
+                                     const std::vector<std::string>& otherNames) {
+    std::vector<std::string> texts{foldedForSearch(name), foldedForSearch(formula)};
+    for (const std::string& other : otherNames) {
+        texts.push_back(foldedForSearch(other));
+    }
+    return texts;
+}
+
 struct Library {
     Library()
         : acids(readAcidTable(embeddedAcidsCsv(), "acids.csv")),
           substances(readSubstanceTable(embeddedSubstancesCsv(), "substances.csv", acids)) {
         for (const LibraryAcid& acid : acids) {
-            foldedAcids.push_back({foldedForSearch(acid.name), foldedForSearch(acid.formula)});
+            foldedAcids.push_back(foldedTexts(acid.name, acid.formula, acid.otherNames));
         }
         for (const LibrarySubstance& substance : substances) {
-            std::vector<std::string> texts{foldedForSearch(substance.name),
-                                           foldedForSearch(substance.formula)};
-            for (const std::string& other : substance.otherNames) {
-                texts.push_back(foldedForSearch(other));
-            }
-            foldedSubstances.push_back(std::move(texts));
+            foldedSubstances.push_back(
+                foldedTexts(substance.name, substance.formula, substance.otherNames));
         }
     }
     Library(const Library&) = delete; // the substances point into the acids
@@ -33,8 +38,7 @@ struct Library {
 
     std::vector<LibraryAcid> acids;
     std::vector<LibrarySubstance> substances;
-    // What a search compares with: per acid its name and formula, per substance its name,
-    // formula and other names.
+    // What a search compares with: per entry its name, formula and other names.
     std::vector<std::vector<std::string>> foldedAcids;
     std::vector<std::vector<std::string>> foldedSubstances;
 };
@@ -53,9 +57,34 @@ bool sameName(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, {}, asciiLower, asciiLower);
 }
 
-bool anyHolds(const std::vector<std::string>& texts, const std::string& needle) {
-    return std::ranges::any_of(
-        texts, [&](const std::string& text) { return text.find(needle) != std::string::npos; });
+// How well a search matches an entry, best first; NoMatch is no match at all.
+enum class Match { Whole, Start, WordStart, Inside, ThroughSubstance, NoMatch };
+
+Match matchOf(const std::string& text, const std::string& needle) {
+    if (text == needle) {
+        return Match::Whole;
+    }
+    const std::size_t at = text.find(needle);
+    if (at == std::string::npos) {
+        return Match::NoMatch;
+    }
+    if (at == 0) {
+        return Match::Start;
+    }
+    for (std::size_t from = at; from != std::string::npos; from = text.find(needle, from + 1)) {
+        if (text[from - 1] == ' ') {
+            return Match::WordStart;
+        }
+    }
+    return Match::Inside;
+}
+
+Match bestMatch(const std::vector<std::string>& texts, const std::string& needle) {
+    Match best = Match::NoMatch;
+    for (const std::string& text : texts) {
+        best = std::min(best, matchOf(text, needle));
+    }
+    return best;
 }
 
 } // namespace
@@ -68,6 +97,9 @@ const std::string& LibraryEntry::formula() const {
 }
 const std::string& LibraryEntry::source() const {
     return substance_ ? substance_->source : acid_->source;
+}
+const std::vector<std::string>& LibraryEntry::otherNames() const {
+    return substance_ ? substance_->otherNames : acid_->otherNames;
 }
 double LibraryEntry::acidUnits() const {
     return substance_ ? substance_->acidUnits : 1.0;
@@ -105,42 +137,43 @@ std::optional<LibraryEntry> findEntry(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<const LibraryAcid*> searchAcids(std::string_view query) {
-    const Library& all = library();
-    const std::string needle = foldedForSearch(query);
-    std::vector<const LibraryAcid*> found;
-    for (std::size_t i = 0; i < all.acids.size(); ++i) {
-        if (anyHolds(all.foldedAcids[i], needle)) {
-            found.push_back(&all.acids[i]);
-        }
-    }
-    return found;
-}
-
 std::vector<LibraryEntry> searchLibrary(std::string_view query) {
     const Library& all = library();
     const std::string needle = foldedForSearch(query);
-    std::vector<bool> substanceFound(all.substances.size());
-    for (std::size_t i = 0; i < all.substances.size(); ++i) {
-        substanceFound[i] = anyHolds(all.foldedSubstances[i], needle);
+    std::vector<Match> substanceMatch(all.substances.size());
+    for (std::size_t j = 0; j < all.substances.size(); ++j) {
+        substanceMatch[j] = bestMatch(all.foldedSubstances[j], needle);
     }
-    std::vector<LibraryEntry> found;
+    struct Found {
+        Match match;
+        LibraryEntry entry;
+    };
+    std::vector<Found> found;
     for (std::size_t i = 0; i < all.acids.size(); ++i) {
-        bool holds = anyHolds(all.foldedAcids[i], needle);
-        // An acid is also found by the names of what is made of it: "ammonia" finds ammonium.
-        for (std::size_t j = 0; j < all.substances.size() && !holds; ++j) {
-            holds = substanceFound[j] && all.substances[j].acid == &all.acids[i];
+        Match match = bestMatch(all.foldedAcids[i], needle);
+        // An acid is also found by the names of what is made of it, after every entry that
+        // is what was asked for: "ammonia" is the substance first, ammonium after it.
+        for (std::size_t j = 0; j < all.substances.size() && match == Match::NoMatch; ++j) {
+            if (substanceMatch[j] != Match::NoMatch && all.substances[j].acid == &all.acids[i]) {
+                match = Match::ThroughSubstance;
+            }
         }
-        if (holds) {
-            found.emplace_back(all.acids[i]);
+        if (match != Match::NoMatch) {
+            found.push_back({match, LibraryEntry(all.acids[i])});
         }
     }
     for (std::size_t j = 0; j < all.substances.size(); ++j) {
-        if (substanceFound[j]) {
-            found.emplace_back(all.substances[j]);
+        if (substanceMatch[j] != Match::NoMatch) {
+            found.push_back({substanceMatch[j], LibraryEntry(all.substances[j])});
         }
     }
-    return found;
+    std::ranges::stable_sort(found, {}, &Found::match);
+    std::vector<LibraryEntry> entries;
+    entries.reserve(found.size());
+    for (const Found& each : found) {
+        entries.push_back(each.entry);
+    }
+    return entries;
 }
 
 } // namespace corvane

@@ -19,7 +19,10 @@ struct LibraryAcid {
     std::vector<double> pks;  // 1 to 6 values, ascending (pKa1 first)
     int charge = 0;           // of the fully protonated form
     double ionicStrength = 0; // mol/L at which the constants hold; 0: thermodynamic values
-    std::string source;       // the handbook or compilation the values come from
+    // Names a search also finds: "acetic acid", and for a charged entry the salt it is
+    // weighed out as ("NH4Cl" for ammonium, whose entry means the chloride).
+    std::vector<std::string> otherNames;
+    std::string source; // the handbook or compilation the values come from
 };
 
 // A substance as it is weighed out: an acid of the library that has given some of its protons
@@ -50,6 +53,8 @@ public:
     const std::string& name() const;
     const std::string& formula() const;
     const std::string& source() const;
+    // The entry's own other names (a substance's, not its acid's).
+    const std::vector<std::string>& otherNames() const;
     double acidUnits() const;
     double baseEquivalents() const;
 
@@ -66,10 +71,6 @@ std::span<const LibraryAcid> acidLibrary();
 // The entry whose name is `name`, ignoring letter case; null when there is none.
 const LibraryAcid* findAcid(std::string_view name);
 
-// The entries whose name or formula contains `query`, ignoring letter case and accents
-// ("Acétique" finds "acetic"); every entry for an empty query. In library order.
-std::vector<const LibraryAcid*> searchAcids(std::string_view query);
-
 // Every substance, in the order of its data file.
 std::span<const LibrarySubstance> substanceLibrary();
 
@@ -77,11 +78,17 @@ std::span<const LibrarySubstance> substanceLibrary();
 // neither has it.
 std::optional<LibraryEntry> findEntry(std::string_view name);
 
-// The acids and substances a search for `query` finds, ignoring letter case and accents:
-// every acid whose name or formula holds it, or whose substances' names, formulas or other
-// names hold it ("ammonia" and "NH3" find ammonium, "phosphate" phosphoric acid), then every
-// substance whose name, formula or other names hold it. Each group in library order; every
-// entry for an empty query.
+// The one search of the library, the window's and the calculator's. Text is compared as
+// foldedForSearch leaves it (letter case, accents and the difference between spaces, hyphens
+// and underscores ignored: "sodium carbonate" is "sodium-carbonate"). An entry is found by
+// its name, formula or other names, and an acid also by those of the substances made of it
+// ("ammonia" and "NH3" find ammonium as well). Returns: the entries found, best first:
+//   1. a name, other name or formula that is the query ("ammonia" is the substance ammonia,
+//      "NH4Cl" the ammonium entry, "acetic acid" acetic acid);
+//   2. one that begins with it; 3. one with a word that begins with it;
+//   4. one that holds it elsewhere; 5. an acid found only through its substances.
+// Within a rank acids come before substances, each in library order. Every entry, in that
+// order, for an empty query.
 std::vector<LibraryEntry> searchLibrary(std::string_view query);
 
 } // namespace corvane

@@ -16,8 +16,8 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view header = "name,formula,pkas,charge,ionic_strength,source";
-constexpr std::size_t fieldCount = 6;
+constexpr std::string_view header = "name,formula,pkas,charge,ionic_strength,other_names,source";
+constexpr std::size_t fieldCount = 7;
 // Beyond a few mol/L no table of acidity constants is measured.
 constexpr int maxIonicStrength = 5;
 
@@ -110,7 +110,8 @@ LibraryAcid readEntry(std::string_view line, const LineError& error) {
     acid.pks = readPks(fields[2], error);
     acid.charge = readCharge(fields[3], error);
     acid.ionicStrength = readIonicStrength(fields[4], error);
-    acid.source = std::move(fields[5]);
+    acid.otherNames = readNameList(fields[5], error);
+    acid.source = std::move(fields[6]);
     if (acid.source.empty()) {
         error.fail(FailureKind::Value, "the source of " + quoted(acid.name) + " is empty");
     }

@@ -97,4 +97,24 @@ double readCsvNumber(std::string_view text, std::string_view what, const LineErr
     return value;
 }
 
+std::vector<std::string> readNameList(std::string_view text, const LineError& error) {
+    std::vector<std::string> names;
+    if (text.empty()) {
+        return names;
+    }
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        if (end == at) {
+            error.fail(FailureKind::Value,
+                       "the other names " + quoted(text) + " hold an empty one");
+        }
+        names.emplace_back(text.substr(at, end - at));
+        if (end == text.size()) {
+            return names;
+        }
+        at = end + 1;
+    }
+}
+
 } // namespace corvane

@@ -37,6 +37,10 @@ std::vector<std::string> splitFields(std::string_view line, const LineError& err
 void readCsvLines(std::string_view text, std::string_view fileName, std::string_view header,
                   const std::function<void(std::string_view line, const LineError& error)>& entry);
 
+// The ';'-separated names of a field ("acetate;NaOAc"); none for an empty field. Fails with
+// FailureKind::Value when one of them is empty.
+std::vector<std::string> readNameList(std::string_view text, const LineError& error);
+
 // A number read without the locale: finite, and nothing but the number in the field.
 // Fails with FailureKind::Conversion, naming `what` and the text.
 double readCsvNumber(std::string_view text, std::string_view what, const LineError& error);

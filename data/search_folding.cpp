@@ -15,6 +15,10 @@ constexpr std::array<std::string_view, 64> latin1Base = {
     "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "",  "y",
 };
 
+constexpr bool separatesWords(unsigned char byte) {
+    return byte == ' ' || byte == '\t' || byte == '-' || byte == '_';
+}
+
 constexpr unsigned char byteAt(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]);
 }
@@ -26,6 +30,12 @@ std::string foldedForSearch(std::string_view text) {
     folded.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
         const unsigned char byte = byteAt(text, at);
+        if (separatesWords(byte)) {
+            if (!folded.empty() && folded.back() != ' ') {
+                folded += ' ';
+            }
+            continue;
+        }
         const bool hasContinuation = at + 1 < text.size() && (byteAt(text, at + 1) & 0xC0) == 0x80;
         if (byte == 0xC3 && hasContinuation) {
             // U+00C0 to U+00FF is 0xC3 followed by 0x80 to 0xBF.
@@ -44,6 +54,9 @@ std::string foldedForSearch(std::string_view text) {
         }
         folded += (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a')
                                                : static_cast<char>(byte);
+    }
+    if (!folded.empty() && folded.back() == ' ') {
+        folded.pop_back();
     }
     return folded;
 }

@@ -26,26 +26,6 @@ bool isLibraryName(const std::string& name) {
     return true;
 }
 
-std::vector<std::string> otherNames(std::string_view text, const LineError& error) {
-    std::vector<std::string> names;
-    if (text.empty()) {
-        return names;
-    }
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find(';', at), text.size());
-        if (end == at) {
-            error.fail(FailureKind::Value,
-                       "the other names " + quoted(text) + " hold an empty one");
-        }
-        names.emplace_back(text.substr(at, end - at));
-        if (end == text.size()) {
-            return names;
-        }
-        at = end + 1;
-    }
-}
-
 LibrarySubstance readEntry(std::string_view line, const LineError& error,
                            std::span<const LibraryAcid> acids) {
     std::vector<std::string> fields = splitFields(line, error);
@@ -85,7 +65,7 @@ LibrarySubstance readEntry(std::string_view line, const LineError& error,
                    "the base equivalents " + quoted(fields[4]) + " are outside 0 to the " +
                        std::to_string(static_cast<int>(protons)) + " protons of the acid");
     }
-    substance.otherNames = otherNames(fields[5], error);
+    substance.otherNames = readNameList(fields[5], error);
     substance.source = std::move(fields[6]);
     if (substance.source.empty()) {
         error.fail(FailureKind::Value, "the source of " + quoted(substance.name) + " is empty");

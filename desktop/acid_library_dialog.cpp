@@ -25,6 +25,7 @@ enum Column {
     ChargeColumn,
     EquivalentsColumn,
     StrengthColumn,
+    OtherNamesColumn,
     ColumnCount
 };
 
@@ -46,6 +47,14 @@ QString pkaList(const LibraryAcid& acid) {
         texts << QString::fromStdString(shortestText(pK));
     }
     return texts.join(QStringLiteral(", "));
+}
+
+QString otherNamesText(const LibraryEntry& entry) {
+    QStringList names;
+    for (const std::string& name : entry.otherNames()) {
+        names << QString::fromStdString(name);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QString chargeText(int charge) {
@@ -70,11 +79,11 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     setWindowTitle(QStringLiteral("Acid library"));
     setObjectName(QStringLiteral("acidLibrary"));
 
-    auto* searchLabel = new QLabel(QStringLiteral("&Search name or formula:"), this);
+    auto* searchLabel = new QLabel(QStringLiteral("&Search name, formula or other name:"), this);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
     search_->setClearButtonEnabled(true);
-    search_->setPlaceholderText(QStringLiteral("e.g. citric, H3PO4"));
+    search_->setPlaceholderText(QStringLiteral("e.g. acetic acid, sodium carbonate, H3PO4"));
     searchLabel->setBuddy(search_);
 
     list_ = new QTreeWidget(this);
@@ -82,12 +91,16 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     list_->setColumnCount(ColumnCount);
     list_->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Formula"),
                             QStringLiteral("pKa values"), QStringLiteral("Charge"),
-                            QStringLiteral("Base eq."), QStringLiteral("I (mol/L)")});
+                            QStringLiteral("Base eq."), QStringLiteral("I (mol/L)"),
+                            QStringLiteral("Also")});
     list_->headerItem()->setToolTip(
         EquivalentsColumn, QStringLiteral("Protons per formula unit given to strong base"));
     list_->headerItem()->setToolTip(
         StrengthColumn, QStringLiteral("Ionic strength at which the pKa values hold (0: "
                                        "thermodynamic)"));
+    list_->headerItem()->setToolTip(
+        OtherNamesColumn, QStringLiteral("Other names a search finds; for a charged acid, the salt "
+                                         "it is weighed out as"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
@@ -129,7 +142,16 @@ AcidLibraryDialog::AcidLibraryDialog(QWidget* parent,
     list_->installEventFilter(this);
 
     showMatches(QString());
+    // Every column as wide as its texts, but the other names: they take the room that is left
+    // and are elided there, whole in the tooltip.
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list_->header()->setStretchLastSection(true);
+    list_->header()->setSectionResizeMode(OtherNamesColumn, QHeaderView::Stretch);
+    // Smaller, the list shows less than a handful of rows and the source under it is cut.
+    list_->setMinimumHeight(list_->header()->sizeHint().height() +
+                            6 * (list_->fontMetrics().height() + 4));
+    // The source under the list wraps to four lines at the narrowest: height for them too.
+    setMinimumSize(480, 400);
     resize(720, 520);
     search_->setFocus();
 }
@@ -204,7 +226,9 @@ void AcidLibraryDialog::showMatches(const QString& query) {
         item->setText(ChargeColumn, chargeText(entry.acid().charge));
         item->setText(EquivalentsColumn, number(entry.baseEquivalents()));
         item->setText(StrengthColumn, number(entry.acid().ionicStrength));
+        item->setText(OtherNamesColumn, otherNamesText(entry));
         item->setToolTip(NameColumn, QString::fromStdString(entry.source()));
+        item->setToolTip(OtherNamesColumn, item->text(OtherNamesColumn));
         items.append(item);
     }
     list_->addTopLevelItems(items); // the list owns them from here

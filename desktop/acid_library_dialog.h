@@ -2,11 +2,12 @@
 #pragma once
 // The acid library as a dialog: a search field over a list of every acid and substance (name,
 // formula, pKa values, charge, equivalents of base, the ionic strength at which the constants
-// hold). Typing filters the list as one goes (searchLibrary: letter case and accents ignored,
-// conjugate names found); the arrow keys move through it from the search field, Enter or a
-// double click chooses. Under the list the highlighted entry's source and the ionic strength
-// of its constants are spelt out. The dialog stays open beside its window until an entry is
-// chosen or it is closed.
+// hold, other names). Typing filters and orders the list as one goes (searchLibrary, the
+// calculator's search too: the entry named exactly as typed first) and highlights its first
+// row; the arrow keys move through it from the search field, Enter or a double click chooses
+// the highlighted row, exactly the entry it shows. Under the list the highlighted entry's source
+// and the ionic strength of its constants are spelt out. The dialog stays open beside its window
+// until an entry is chosen or it is closed.
 
 #include "data/acid_library.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/log_concentration_view.h"
 
-#include "model/failure.h"
 #include "form/number_parsing.h"
+#include "model/failure.h"
 #include "model/number_text.h"
+#include "model/solution.h"
 
 #include <QAction>
 #include <QChart>
@@ -23,10 +24,14 @@ namespace corvane {
 
 namespace {
 
-// log [OH-] = pH - pKw, with pKw at 25 degrees C.
-constexpr double pKw = 14.0;
+// log [OH-] = pH - pKw.
+constexpr double pKw = logConcentrationPkw;
 const QColor waterColour(0x20, 0x20, 0x20);
 constexpr qreal waterLineWidth = 1.5;
+// The pH marker runs far beyond any view the zoom allows from a default one, so it always
+// crosses the plot area from top to bottom; solid, since a dash pattern over that reach is
+// too long for Qt to dash (and dashes are water's).
+constexpr double markerReach = 1e4;
 
 } // namespace
 
@@ -50,9 +55,10 @@ ValueRange logConcentrationRange(double concentration) {
 }
 
 LogConcentrationView::LogConcentrationView(QChart& chart, QValueAxis& pHAxis, QValueAxis& valueAxis,
-                                           std::span<const double> pHs, QObject* parent)
+                                           std::span<const double> pHs, std::vector<double> pks,
+                                           QObject* parent)
     : QObject(parent), chart_(chart), pHAxis_(pHAxis), valueAxis_(valueAxis),
-      pHs_(pHs.begin(), pHs.end()) {}
+      pHs_(pHs.begin(), pHs.end()), pks_(std::move(pks)) {}
 
 void LogConcentrationView::addTo(QToolBar& toolbar) {
     action_ = toolbar.addAction(QStringLiteral("Log concentration"));
@@ -79,6 +85,11 @@ double LogConcentrationView::typedConcentration() const {
         throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
                                               " mol/L, is not a positive finite number");
     }
+    if (value > maxConcentration) {
+        throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
+                                              " mol/L, is above " + shortestText(maxConcentration) +
+                                              " mol/L, more than any solution holds");
+    }
     return value;
 }
 
@@ -93,6 +104,7 @@ void LogConcentrationView::setShown(bool shown) {
         concentration_ = typedConcentration();
         hydrogen_ = addWaterLine(QStringLiteral("H⁺"), 0.0, -1.0);
         hydroxide_ = addWaterLine(QStringLiteral("OH⁻"), -pKw, 1.0);
+        placePhMarker();
     } else {
         removeWaterLines();
     }
@@ -110,6 +122,7 @@ void LogConcentrationView::applyConcentration() {
     }
     concentration_ = concentration;
     if (shown_) {
+        placePhMarker();
         emit changed();
     }
 }
@@ -134,8 +147,36 @@ QLineSeries* LogConcentrationView::addWaterLine(const QString& name, double offs
     return series;
 }
 
+void LogConcentrationView::placePhMarker() {
+    if (phMarker_ != nullptr) {
+        chart_.removeSeries(phMarker_); // hands ownership back
+        const std::unique_ptr<QLineSeries> removed(std::exchange(phMarker_, nullptr));
+    }
+    solutionPh_.reset();
+    markerFailure_.clear();
+    Solution solution;
+    solution.acids.push_back({pks_, 0, concentration_});
+    solution.pKw = pKw;
+    try {
+        solutionPh_ = equilibrate(solution).pH;
+    } catch (const Failure& failure) {
+        markerFailure_ = failure.message();
+        return;
+    }
+    phMarker_ = new QLineSeries;
+    phMarker_->setName(QStringLiteral("pH %1").arg(
+        QString::fromStdString(shortestText(std::round(*solutionPh_ * 100) / 100))));
+    phMarker_->replace({QPointF(*solutionPh_, -markerReach), QPointF(*solutionPh_, markerReach)});
+    chart_.addSeries(phMarker_); // the chart owns it until it is placed again or hidden
+    phMarker_->attachAxis(&pHAxis_);
+    phMarker_->attachAxis(&valueAxis_);
+    phMarker_->setPen(QPen(Qt::black, 1.0));
+}
+
 void LogConcentrationView::removeWaterLines() {
-    for (QLineSeries** line : {&hydrogen_, &hydroxide_}) {
+    solutionPh_.reset();
+    markerFailure_.clear();
+    for (QLineSeries** line : {&hydrogen_, &hydroxide_, &phMarker_}) {
         if (*line != nullptr) {
             chart_.removeSeries(*line); // hands ownership back
             const std::unique_ptr<QLineSeries> removed(std::exchange(*line, nullptr));

@@ -3,6 +3,8 @@
 
 #include "model/number_text.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 std::string plotTitle(std::span<const double> pks) {
@@ -15,6 +17,13 @@ std::string plotTitle(std::span<const double> pks) {
         title += "\t ";
     }
     return title;
+}
+
+std::string shownTitle(std::string_view title) {
+    std::string shown(title);
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
 }
 
 } // namespace corvane

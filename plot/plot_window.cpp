@@ -12,6 +12,7 @@
 #include "model/number_text.h"
 #include "model/ph_grid.h"
 #include "plot/log_concentration_view.h"
+#include "plot/plot_title.h"
 
 #include <QAction>
 #include <QChart>
@@ -72,7 +73,7 @@ QFont scaledFont(QFont font, qreal scale) {
 PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     : title_(std::move(title)), pks_(std::move(pks)) {
     setWindowTitle(title_.empty() ? QStringLiteral("Corvane Graphic")
-                                  : QString::fromStdString(title_));
+                                  : QString::fromStdString(shownTitle(title_)));
     // Closing the main window ends the program even while plot windows are open.
     setAttribute(Qt::WA_QuitOnClose, false);
     buildChart();
@@ -80,6 +81,8 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     // Wide enough that every tool shows, none behind the toolbar's extension arrow.
     const QToolBar* toolbar = findChild<QToolBar*>();
     resize(std::max(760, toolbar->sizeHint().width() + 2 * toolbar->geometry().x()), 580);
+    // Smaller, the axes' labels and the legend leave the curves no room (a chart of "…").
+    setMinimumSize(480, 360);
 }
 
 PlotWindow::~PlotWindow() {
@@ -161,7 +164,8 @@ void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
         QStringLiteral("Mark each pKa, where neighbouring species are equal"));
     connect(pkaLinesAction_, &QAction::toggled, this, &PlotWindow::setPkaLinesShown);
 
-    logConcentration_ = new LogConcentrationView(*chart_, *xAxis_, *yAxis_, plotPhValues(), this);
+    logConcentration_ =
+        new LogConcentrationView(*chart_, *xAxis_, *yAxis_, plotPhValues(), pks_, this);
     logConcentration_->addTo(toolbar);
     connect(&logConcentration_->action(), &QAction::toggled, this,
             &PlotWindow::setLogConcentrationShown);
@@ -279,6 +283,12 @@ void PlotWindow::redrawCurves() {
     // Water's lines come and go with the log concentration view, and with them legend entries.
     chart_->legend()->layout()->invalidate();
     placeLegend();
+    reserveReadoutLines();
+    if (logConcentration_->isShown() && !logConcentration_->solutionPh()) {
+        statusBar()->showMessage(
+            QStringLiteral("No pH marker: %1")
+                .arg(QString::fromStdString(logConcentration_->markerFailure())));
+    }
 }
 
 void PlotWindow::setPkaLinesShown(bool shown) {
@@ -396,6 +406,9 @@ void PlotWindow::reserveReadoutLines() {
                        .arg(QString::fromStdString(speciesLabel(protons)))
                        .arg(together);
     }
+    if (logConcentration_->isShown()) {
+        longest += QStringLiteral("    H⁺%1-14.00    OH⁻%1-14.00").arg(together);
+    }
     const int width = std::max(readout_->width(), 1);
     const int height = readout_->fontMetrics()
                            .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, longest)
@@ -413,12 +426,32 @@ QString PlotWindow::readoutText(QPointF value) const {
     // The curves were drawn from these pKa values, so this cannot fail unless the model
     // changed; the tools then show the failure rather than a partial line.
     const Molar_fraction model(pks_, pH, pH, 0.1);
+    if (!logConcentration_->isShown()) {
+        for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+            text += QStringLiteral("    %1%2%3")
+                        .arg(QString::fromStdString(speciesLabel(protons)))
+                        .arg(together)
+                        .arg(QString::fromStdString(fractionText(model.FK(pH, protons))));
+        }
+        return text;
+    }
+    // The view's own quantity: log10 of each concentration in mol/L, as its axis reads.
+    const double concentration = logConcentration_->concentration();
+    text += QStringLiteral("    log%1c:").arg(together);
     for (std::size_t protons = 0; protons <= pks_.size(); ++protons) {
+        const double species[] = {model.FK(pH, protons)};
+        const QList<QPointF> point =
+            logConcentrationPoints(std::span<const double>(&pH, 1), species, concentration);
         text += QStringLiteral("    %1%2%3")
                     .arg(QString::fromStdString(speciesLabel(protons)))
                     .arg(together)
-                    .arg(QString::fromStdString(fractionText(model.FK(pH, protons))));
+                    .arg(point.isEmpty() ? QStringLiteral("none")
+                                         : QString::number(point.front().y(), 'f', 2));
     }
+    text +=
+        QStringLiteral("    H⁺%1%2    OH⁻%1%3")
+            .arg(together)
+            .arg(QString::number(-pH, 'f', 2), QString::number(pH - logConcentrationPkw, 'f', 2));
     return text;
 }
 

@@ -3,8 +3,8 @@
 // the About box. Failures travel on to the event-loop boundary.
 
 #include "desktop/busy_cursor.h"
-#include "form/compute_request.h"
 #include "desktop/dialogs.h"
+#include "form/compute_request.h"
 #include "model/failure.h"
 #include "ui/grafica_app.h"
 #include "ui/results_area.h"
@@ -72,10 +72,18 @@ ToolWindows& GraficaApp::addTools() {
 }
 
 void GraficaApp::About() {
-    dialogs::information(Principal.get(), QStringLiteral("About Corvane"),
-                         QStringLiteral("Corvane 1.1\n\n"
-                                        "Species distribution of polyprotic acids.\n"
-                                        "Written by the Corvane authors."));
+    dialogs::information(
+        Principal.get(), QStringLiteral("About Corvane"),
+        QStringLiteral("Corvane 1.1\n\n"
+                       "Species distribution of polyprotic acids: the table of fractions "
+                       "and the distribution diagram, with log scale, pKa lines and log "
+                       "concentration views.\n"
+                       "Tools: the acid library (acids and the substances made of them) and "
+                       "the solution and titration window (pH, titration curves, end points, "
+                       "buffer capacity, the log concentration diagram and the fit of "
+                       "measured titrations).\n"
+                       "corvane-calc computes the same from the command line.\n\n"
+                       "Written by the Corvane authors."));
 }
 
 } // namespace corvane

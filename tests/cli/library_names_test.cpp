@@ -57,29 +57,85 @@ TEST(AcidsCommand, SearchIgnoresCaseAndAccentsAndMatchesFormulas) {
     for (const Case& c : {Case{"ACETIC", "acetic"}, Case{"acétic", "acetic"},
                           Case{"H3PO4", "phosphoric"}, Case{"nh4+", "ammonium"}}) {
         const auto names = namesIn(acidsDocument({"--search", c.query}));
-        EXPECT_NE(std::find(names.begin(), names.end(), c.expected), names.end()) << c.query;
-        for (const std::string& name : names) {
-            EXPECT_NE(name, "glycine") << c.query << " should not match glycine";
-        }
+        ASSERT_FALSE(names.empty()) << c.query;
+        // The entry named so first; others that merely hold the text (glycine is
+        // "aminoacetic acid") come after it.
+        EXPECT_EQ(names.front(), c.expected) << c.query;
     }
+}
+
+// One library, one search: the calculator lists the substances and orders what it finds as
+// the window's dialog does, the entry named exactly first.
+TEST(AcidsCommand, SearchesSubstancesTooWithTheEntryNamedAsTypedFirst) {
+    struct Case {
+        const char* query;
+        std::vector<std::string> firstNames; // the start of the list, in order
+        const char* alsoFound;
+    };
+    for (const Case& c : {Case{"phosphate", {"trisodium-phosphate"}, "disodium-hydrogen-phosphate"},
+                          Case{"ammonia", {"ammonia", "ammonium"}, "ammonium"},
+                          Case{"sodium carbonate", {"sodium-carbonate"}, "carbonic"},
+                          Case{"carbonic acid", {"carbonic"}, "carbonic"},
+                          Case{"ammonium chloride", {"ammonium"}, "methylammonium"}}) {
+        const auto names = namesIn(acidsDocument({"--search", c.query}));
+        ASSERT_GE(names.size(), c.firstNames.size()) << c.query;
+        EXPECT_EQ(std::vector<std::string>(names.begin(),
+                                           names.begin() +
+                                               static_cast<std::ptrdiff_t>(c.firstNames.size())),
+                  c.firstNames)
+            << c.query;
+        EXPECT_NE(std::find(names.begin(), names.end(), c.alsoFound), names.end()) << c.query;
+    }
+}
+
+// A substance's entry says what it is made of: Na2HPO4 is phosphoric acid with two
+// equivalents of base, borax four boric acid with two; the ammonium entry names its chloride.
+TEST(AcidsCommand, ListsWhatASubstanceIsMadeOf) {
+    const auto list = acidsDocument({"--search", "Na2HPO4"});
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0]["name"], "disodium-hydrogen-phosphate");
+    EXPECT_EQ(list[0]["formula"], "Na2HPO4");
+    EXPECT_EQ(list[0]["acid"], "phosphoric");
+    EXPECT_EQ(list[0]["pKa"], nlohmann::json({2.15, 7.20, 12.35}));
+    EXPECT_EQ(list[0]["base_equivalents"], 2.0);
+    EXPECT_EQ(list[0]["acid_units"], 1.0);
+    const auto borax = acidsDocument({"--search", "borax"});
+    ASSERT_FALSE(borax.empty());
+    EXPECT_EQ(borax[0]["acid"], "boric");
+    EXPECT_EQ(borax[0]["acid_units"], 4.0);
+    EXPECT_EQ(borax[0]["base_equivalents"], 2.0);
+    const auto ammonium = acidsDocument({"--search", "NH4Cl"});
+    ASSERT_FALSE(ammonium.empty());
+    EXPECT_EQ(ammonium[0]["name"], "ammonium");
+    EXPECT_EQ(ammonium[0]["base_equivalents"], 0.0);
+    EXPECT_EQ(ammonium[0]["other_names"], nlohmann::json({"NH4Cl", "ammonium chloride"}));
+
+    const auto text = runCalculatorProcess({"acids", "--search", "sodium acetate"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("sodium-acetate"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("CH3COONa"), std::string::npos) << text.out;
 }
 
 TEST(AcidsCommand, NoMatchIsAnEmptyListNotAFailure) {
     EXPECT_TRUE(acidsDocument({"--search", "no-such-acid"}).empty());
     const auto text = runCalculatorProcess({"acids", "--search", "no-such-acid"});
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_EQ(text.out, "no acid in the library matches\n");
+    EXPECT_EQ(text.out, "no acid or substance in the library matches\n");
 }
 
 TEST(AcidsCommand, CsvQuotesSourcesThatHoldCommas) {
     const auto run = runCalculatorProcess({"acids", "--search", "phosphoric", "--format", "csv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string header = "name,formula,pKa,charge,source\n";
+    // The columns of old first, unchanged; what substances add comes after the source.
+    const std::string header =
+        "name,formula,pKa,charge,source,acid,acid_units,base_equivalents,other_names\n";
     ASSERT_EQ(run.out.substr(0, header.size()), header);
     const std::string row = run.out.substr(header.size());
     EXPECT_EQ(row.substr(0, std::string("phosphoric,H3PO4,2.15;7.2;12.35,0,\"").size()),
               "phosphoric,H3PO4,2.15;7.2;12.35,0,\"");
-    EXPECT_EQ(row.substr(row.size() - 2), "\"\n");
+    const std::string tail = "\",phosphoric,1.0,0.0,phosphoric acid\n";
+    ASSERT_GE(row.size(), tail.size());
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail);
 }
 
 double phOf(const std::vector<std::string>& acid) {

@@ -170,50 +170,107 @@ TEST(FindAcid, PointsIntoTheLibrary) {
     EXPECT_EQ(acid, findAcid("CITRIC"));
 }
 
-std::vector<std::string> namesOf(const std::vector<const LibraryAcid*>& acids) {
+std::vector<std::string> namesOf(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> names;
-    for (const LibraryAcid* acid : acids) {
-        names.push_back(acid->name);
+    for (const LibraryEntry& entry : entries) {
+        names.push_back(entry.name());
     }
     return names;
 }
 
-struct SearchCase {
-    const char* query;
-    std::vector<std::string> names; // in library order
-};
-
-TEST(SearchAcids, MatchesNamesAndFormulasIgnoringCaseAndAccents) {
-    const std::vector<std::string> acetics = {"acetic", "chloroacetic", "bromoacetic", "iodoacetic",
-                                              "phenylacetic"};
-    const SearchCase cases[] = {
-        {"acetic", acetics},
-        {"ACETIC", acetics},
-        {"ACÉTIC", acetics},
-        {"Ace\xCC\x81tic", acetics}, // decomposed: e and a combining acute accent
-        {"Acétique", {}},            // a French name is not in the table
-        {"phosphor", {"phosphoric", "phosphorous"}},
-        {"H3PO4", {"phosphoric"}},
-        {"h3po4", {"phosphoric"}},
-        {"NH4+", {"ammonium"}},
-        {"h6y", {"edta"}},
-        {"ÉDTA", {"edta"}},
-        {"C6H8O7", {"citric"}},
-        {"sulf", {"sulfuric", "sulfurous", "hydrogen-sulfide"}},
-        {"no such acid", {}},
-    };
-    for (const SearchCase& c : cases) {
-        SCOPED_TRACE(c.query);
-        EXPECT_EQ(namesOf(searchAcids(c.query)), c.names);
-    }
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(SearchAcids, AnEmptyQueryGivesEveryEntryInLibraryOrder) {
-    const std::span<const LibraryAcid> all = acidLibrary();
-    const std::vector<const LibraryAcid*> found = searchAcids("");
-    ASSERT_EQ(found.size(), all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(found[i], &all[i]);
+// What a person types, and what the window highlights (and Enter adds) and the calculator
+// lists first: the entry that is named so, before those whose names merely hold the words.
+struct RankedCase {
+    const char* query;
+    const char* first;
+    std::vector<std::string> alsoFound;
+    std::vector<std::string> notFound;
+};
+
+TEST(SearchLibrary, PutsTheEntryNamedAsTypedFirst) {
+    const RankedCase cases[] = {
+        // Ammonia is the substance, not ammonium (NH4Cl, a weak acid: pH 5.1 against 11.1).
+        {"ammonia", "ammonia", {"ammonium"}, {"acetic"}},
+        {"Ammonia ", "ammonia", {"ammonium"}, {}},
+        {"NH3", "ammonia", {"ammonium"}, {}},
+        {"ammonium chloride", "ammonium", {}, {"ammonia"}},
+        {"NH4Cl", "ammonium", {}, {"ammonia"}},
+        {"NH4+", "ammonium", {}, {}},
+        // Words with spaces, hyphens or underscores between them, as people type them.
+        {"sodium-carbonate", "sodium-carbonate", {"carbonic"}, {}},
+        {"sodium carbonate", "sodium-carbonate", {"carbonic"}, {"sodium-hydrogen-carbonate"}},
+        {"Sodium_Carbonate", "sodium-carbonate", {}, {}},
+        {"carbonic acid", "carbonic", {}, {"sodium-carbonate"}},
+        {"carbonate", "sodium-carbonate", {"sodium-hydrogen-carbonate", "carbonic"}, {}},
+        {"bicarbonate", "sodium-hydrogen-carbonate", {"carbonic"}, {"sodium-carbonate"}},
+        {"acetic acid", "acetic", {"chloroacetic"}, {"sodium-acetate"}},
+        {"sodium acetate", "sodium-acetate", {"acetic"}, {"chloroacetic"}},
+        {"acetate", "sodium-acetate", {"acetic"}, {}},
+        {"phosphate",
+         "trisodium-phosphate",
+         {"phosphoric", "sodium-dihydrogen-phosphate", "disodium-hydrogen-phosphate"},
+         {"phosphorous"}},
+        {"hydrogen sulfide", "hydrogen-sulfide", {}, {}},
+        {"Na2H2EDTA", "disodium-edta", {"edta"}, {}},
+        {"borax", "borax", {"boric"}, {}},
+        // A name that begins with the text before one that holds it inside.
+        {"acet", "acetic", {"chloroacetic", "sodium-acetate"}, {}},
+        // Letter case and accents, precomposed or combining, are ignored.
+        {"ACETIC", "acetic", {"chloroacetic", "phenylacetic"}, {}},
+        {"ACÉTIC", "acetic", {}, {}},
+        {"Ace\xCC\x81tic", "acetic", {}, {}},
+        {"ÉDTA", "edta", {"disodium-edta"}, {}},
+        {"H3PO4", "phosphoric", {}, {"phosphorous"}},
+        {"h3po4", "phosphoric", {}, {}},
+        {"C6H8O7", "citric", {}, {}},
+    };
+    for (const RankedCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::vector<std::string> names = namesOf(searchLibrary(c.query));
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), c.first);
+        for (const std::string& name : c.alsoFound) {
+            EXPECT_TRUE(holds(names, name)) << name;
+        }
+        for (const std::string& name : c.notFound) {
+            EXPECT_FALSE(holds(names, name)) << name;
+        }
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+            << "an entry listed twice";
+    }
+    EXPECT_TRUE(searchLibrary("Acétique").empty()) << "a French name is not in the table";
+    EXPECT_TRUE(searchLibrary("no such acid").empty());
+}
+
+// The whole ranked list where it is short enough to write out from the tables by hand.
+TEST(SearchLibrary, RanksWholeNamesThenBeginningsThenWordsThenInsidesThenSubstancesAcids) {
+    // "sulf": sulfuric and sulfurous begin with it, hydrogen-sulfide has a word that does;
+    // no substance holds it.
+    EXPECT_EQ(namesOf(searchLibrary("sulf")),
+              (std::vector<std::string>{"sulfuric", "sulfurous", "hydrogen-sulfide"}));
+    // "citrate": trisodium-citrate's other name; citric only through it.
+    EXPECT_EQ(namesOf(searchLibrary("citrate")),
+              (std::vector<std::string>{"trisodium-citrate", "citric"}));
+    // "oxalic acid": oxalic's other name, nothing else holds it.
+    EXPECT_EQ(namesOf(searchLibrary("oxalic acid")), (std::vector<std::string>{"oxalic"}));
+}
+
+TEST(SearchLibrary, AnEmptyQueryGivesEveryAcidThenEverySubstanceInLibraryOrder) {
+    const std::span<const LibraryAcid> acids = acidLibrary();
+    const std::span<const LibrarySubstance> substances = substanceLibrary();
+    for (const char* query : {"", " ", "-"}) {
+        const std::vector<LibraryEntry> found = searchLibrary(query);
+        ASSERT_EQ(found.size(), acids.size() + substances.size());
+        for (std::size_t i = 0; i < acids.size(); ++i) {
+            EXPECT_EQ(found[i], LibraryEntry(acids[i]));
+        }
+        for (std::size_t j = 0; j < substances.size(); ++j) {
+            EXPECT_EQ(found[acids.size() + j], LibraryEntry(substances[j]));
+        }
     }
 }
 

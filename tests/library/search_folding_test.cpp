@@ -17,7 +17,7 @@ TEST(FoldedForSearch, LowersCaseAndDropsLatinAccents) {
         {"", ""},
         {"Acetic", "acetic"},
         {"CH3COOH", "ch3cooh"},
-        {"NH4+ (2-) ;@", "nh4+ (2-) ;@"},
+        {"NH4+ (2+) ;@", "nh4+ (2+) ;@"},
         // Precomposed letters of U+00C0 to U+00FF, small and capital.
         {"ACÉTIC", "acetic"},
         {"àâäÀÂÄ", "aaaaaa"},
@@ -33,10 +33,29 @@ TEST(FoldedForSearch, LowersCaseAndDropsLatinAccents) {
         // The multiplication and division signs are no letters and stay.
         {"2×3÷1", "2×3÷1"},
         // Other scripts and symbols are kept byte for byte.
-        {"α-KETO €", "α-keto €"},
+        {"α KETO €", "α keto €"},
         // A lead byte without its continuation is kept, not read past the end.
         {"ab\xC3", "ab\xC3"},
         {"\xC3Z", "\xC3z"},
+    };
+    for (const Folding& c : cases) {
+        EXPECT_EQ(foldedForSearch(c.text), c.folded) << "text: " << c.text;
+    }
+}
+
+// Names are typed with spaces, hyphens or underscores between their words, and the tables
+// write them with hyphens: each run of them is one word break, and none is kept at the ends.
+TEST(FoldedForSearch, MakesEveryRunOfWordBreaksOneSpace) {
+    const Folding cases[] = {
+        {"sodium-carbonate", "sodium carbonate"},
+        {"Sodium Carbonate", "sodium carbonate"},
+        {"sodium_carbonate", "sodium carbonate"},
+        {"sodium \t- _carbonate", "sodium carbonate"},
+        {"  acetic acid  ", "acetic acid"},
+        {"HSO4-", "hso4"},
+        {"(2-)", "(2 )"},
+        {"- _", ""},
+        {"É-DTA", "e dta"},
     };
     for (const Folding& c : cases) {
         EXPECT_EQ(foldedForSearch(c.text), c.folded) << "text: " << c.text;

@@ -37,5 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // The unrounded value: no two-decimal rounding as in the pH column.
                       TitleCase{{2.675, 0.1 + 0.2}, "pk1: 2.675\t pk2: 0.30000000000000004\t "}));
 
+// A title bar draws a tab as an arrow glyph ("pk1: 4.76⇥"): the title it is given has spaces
+// there, and the same words.
+TEST(ShownTitle, HasTheWordsWithSpacesForTabs) {
+    EXPECT_EQ(shownTitle(plotTitle(std::vector{4.76})), "pk1: 4.76");
+    EXPECT_EQ(shownTitle(plotTitle(std::vector{2.15, 7.2, 12.35})),
+              "pk1: 2.15  pk2: 7.2  pk3: 12.35");
+    EXPECT_EQ(shownTitle(""), "");
+    EXPECT_EQ(shownTitle("\t \t"), "");
+}
+
 } // namespace
 } // namespace corvane

@@ -111,6 +111,19 @@ TEST_F(PlotWindowTest, LegendFollowsAResize) {
     EXPECT_TRUE(plotArea().contains(chart().legend()->geometry()));
 }
 
+// Shrunk as far as it goes, the window keeps a plot area the curves and the legend fit in,
+// not a chart of "…".
+TEST_F(PlotWindowTest, ShrinksNoFurtherThanAReadableChart) {
+    window_->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(window_->width(), 480);
+    EXPECT_GE(window_->height(), 360);
+    EXPECT_GE(plotArea().width(), 250.0);
+    EXPECT_GE(plotArea().height(), 150.0);
+    EXPECT_TRUE(plotArea().contains(chart().legend()->geometry()) ||
+                window_->legendAnchor() == LegendAnchor::OutsideRight);
+}
+
 TEST_F(PlotWindowTest, ZoomToolShowsTheDraggedRectangle) {
     window_->zoomAction().trigger();
     const QPointF from = at(0.25, 0.2);

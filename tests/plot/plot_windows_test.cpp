@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/chart_view.h"
-#include "plot/distribution_curves.h"
 #include "model/failure.h"
 #include "model/molar_fraction.h"
+#include "plot/distribution_curves.h"
 #include "plot/plot_window.h"
 #include "plot/plot_windows.h"
 
@@ -58,7 +58,9 @@ TEST(PlotWindows, DrawsOneSolidUnmarkedCurvePerSpeciesWithTheModelsValues) {
     PlotWindow* window = plots.find("pk1: 2.15\t pk2: 7.2\t pk3: 12.35\t ");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "pk1: 2.15\t pk2: 7.2\t pk3: 12.35\t ");
+    // The window is found by the title text; its title bar shows the words without tabs.
+    EXPECT_EQ(window->title(), "pk1: 2.15\t pk2: 7.2\t pk3: 12.35\t ");
+    EXPECT_EQ(window->windowTitle().toStdString(), "pk1: 2.15  pk2: 7.2  pk3: 12.35");
     EXPECT_EQ(window->chart().title(), "Corvane Graphic");
     EXPECT_EQ(seriesNames(*window), (std::vector<std::string>{"A", "H1A", "H2A", "H3A"}));
     EXPECT_EQ(legendLabels(*window), (std::vector<std::string>{"A", "H1A", "H2A", "H3A"}));

@@ -5,8 +5,10 @@
 #include "model/number_text.h"
 #include "tools_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTreeWidget>
+#include <cctype>
 #include <optional>
 
 namespace corvane {
@@ -94,23 +96,22 @@ TEST_P(LibrarySearch, FiltersAsOneTypes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, LibrarySearch,
-                         ::testing::Values(SearchCase{"Name", "citric", "citric"},
-                                           SearchCase{"UpperCase", "CITRIC", "citric"},
-                                           SearchCase{"Accents", "ACÉTIC", "acetic"},
-                                           SearchCase{"Formula", "H3PO4", "phosphoric"},
-                                           SearchCase{"FormulaLowerCase", "h3po4", "phosphoric"},
-                                           // Substances and the names of what an acid makes.
-                                           SearchCase{"Ammonia", "ammonia", "ammonium"},
-                                           SearchCase{"AmmoniaSubstance", "ammonia", "ammonia"},
-                                           SearchCase{"Nh3", "NH3", "ammonium"},
-                                           SearchCase{"Phosphate", "phosphate", "phosphoric"},
-                                           SearchCase{"Acetate", "acetate", "acetic"},
-                                           SearchCase{"Carbonate", "carbonate", "carbonic"},
-                                           SearchCase{"Borax", "borax", "borax"},
-                                           SearchCase{"DisodiumEdta", "Na2H2EDTA", "disodium-edta"},
-                                           SearchCase{"Nothing", "zzzz", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Queries, LibrarySearch,
+    ::testing::Values(
+        SearchCase{"Name", "citric", "citric"}, SearchCase{"UpperCase", "CITRIC", "citric"},
+        SearchCase{"Accents", "ACÉTIC", "acetic"}, SearchCase{"Formula", "H3PO4", "phosphoric"},
+        SearchCase{"FormulaLowerCase", "h3po4", "phosphoric"},
+        // Substances and the names of what an acid makes.
+        SearchCase{"Ammonia", "ammonia", "ammonium"},
+        SearchCase{"AmmoniaSubstance", "ammonia", "ammonia"},
+        SearchCase{"Words", "sodium carbonate", "sodium-carbonate"},
+        SearchCase{"Nh3", "NH3", "ammonium"}, SearchCase{"Phosphate", "phosphate", "phosphoric"},
+        SearchCase{"Acetate", "acetate", "acetic"},
+        SearchCase{"Carbonate", "carbonate", "carbonic"}, SearchCase{"Borax", "borax", "borax"},
+        SearchCase{"DisodiumEdta", "Na2H2EDTA", "disodium-edta"},
+        SearchCase{"Nothing", "zzzz", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcidLibrary, ListsNameFormulaPkasAndCharge) {
     EXPECT_EQ(static_cast<std::size_t>(dialog().list().topLevelItemCount()),
@@ -142,11 +143,84 @@ TEST_F(AcidLibrary, ShowsTheIonicStrengthOfTheConstantsAndTheSource) {
     EXPECT_TRUE(details.contains("I = 0.1 mol/L (not thermodynamic)")) << details.toStdString();
 
     search(QStringLiteral("ammonia"));
-    QTest::keyClick(&dialog().searchField(), Qt::Key_Down); // from ammonium to ammonia
     ASSERT_EQ(dialog().current()->name(), "ammonia");
     EXPECT_TRUE(dialog().details().text().startsWith("ammonia = ammonium with 1.0 equivalents"))
         << dialog().details().text().toStdString();
     EXPECT_TRUE(dialog().details().text().contains("thermodynamic constants (I = 0)"));
+}
+
+// Typed and Enter: the entry named so is highlighted and is what the form and the titration
+// window get, never a relative the search also finds ("ammonia" is not ammonium, NH4Cl).
+struct TypedChoice {
+    const char* query;
+    const char* added;       // the entry's name, the titration window's first row
+    const char* firstPka;    // what the main form's pKa1 then holds
+    const char* equivalents; // the row's equivalents of base
+};
+
+class TypedAndEnter : public AcidLibrary, public ::testing::WithParamInterface<TypedChoice> {};
+
+TEST_P(TypedAndEnter, AddsTheEntryNamedAsTyped) {
+    const TypedChoice& c = GetParam();
+    search(QString::fromUtf8(c.query));
+    ASSERT_FALSE(dialog().list().selectedItems().isEmpty());
+    EXPECT_EQ(dialog().list().selectedItems().front()->text(0), c.added)
+        << "the highlighted row is the one Enter adds";
+    QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(app.Entrada[0]->text(), c.firstPka);
+    const QStringList row = rowTexts(titration(), 0);
+    EXPECT_EQ(row.value(0), c.added);
+    EXPECT_EQ(row.value(4), c.equivalents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedAndEnter,
+    ::testing::Values(TypedChoice{"ammonia", "ammonia", "9.25", "1"},
+                      TypedChoice{"NH3", "ammonia", "9.25", "1"},
+                      TypedChoice{"ammonium chloride", "ammonium", "9.25", "0"},
+                      TypedChoice{"sodium-carbonate", "sodium-carbonate", "6.35", "2"},
+                      TypedChoice{"sodium carbonate", "sodium-carbonate", "6.35", "2"},
+                      TypedChoice{"carbonic acid", "carbonic", "6.35", "0"},
+                      TypedChoice{"acetic acid", "acetic", "4.76", "0"},
+                      TypedChoice{"sodium acetate", "sodium-acetate", "4.76", "1"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* p = info.param.query; *p != '\0'; ++p) {
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        }
+        // "sodium-carbonate" and "sodium carbonate" differ only where '_' stands.
+        return name + "_" + std::to_string(info.index);
+    });
+
+// The ammonium entry is the chloride (0 equivalents of base): its row says so.
+TEST_F(AcidLibrary, TheAmmoniumRowSaysItIsTheChloride) {
+    search(QStringLiteral("ammonium"));
+    const QList<QTreeWidgetItem*> found =
+        dialog().list().findItems(QStringLiteral("ammonium"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const int otherNamesColumn = 6;
+    EXPECT_EQ(dialog().list().headerItem()->text(otherNamesColumn), "Also");
+    EXPECT_TRUE(found.front()->text(otherNamesColumn).contains("NH4Cl"))
+        << found.front()->text(otherNamesColumn).toStdString();
+    EXPECT_TRUE(found.front()->text(otherNamesColumn).contains("ammonium chloride"));
+}
+
+// Shrunk as far as it goes, the dialog still shows a handful of rows, each column's header
+// and the highlighted entry's source.
+TEST_F(AcidLibrary, ShrinksNoFurtherThanAHandfulOfRows) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog()));
+    dialog().resize(1, 1);
+    QApplication::processEvents();
+    QTreeWidget& list = dialog().list();
+    const int rowHeight = list.visualItemRect(list.topLevelItem(0)).height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(list.viewport()->height(), 5 * rowHeight);
+    EXPECT_GE(dialog().width(), 480);
+    // The source under the list, wrapped, sits below it, not over it.
+    EXPECT_GE(dialog().details().y(), list.geometry().bottom());
+    EXPECT_TRUE(dialog().details().isVisible());
+    EXPECT_FALSE(dialog().details().text().isEmpty());
 }
 
 TEST_F(AcidLibrary, SaysWhenNothingMatches) {
@@ -266,7 +340,6 @@ TEST_F(AcidLibrary, TheChoiceReachesTheTitrationWindowWithItsNameAndCharge) {
 // gives the titration window ammonium with one equivalent of base.
 TEST_F(AcidLibrary, ASubstanceFillsTheAcidAndTheEquivalents) {
     search(QStringLiteral("ammonia"));
-    QTest::keyClick(&dialog().searchField(), Qt::Key_Down);
     ASSERT_EQ(dialog().current()->name(), "ammonia");
     QTest::keyClick(&dialog().searchField(), Qt::Key_Return);
     EXPECT_EQ(app.numpksA(), "1 pKa");

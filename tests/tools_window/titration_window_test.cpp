@@ -272,10 +272,9 @@ TEST_F(Titration, DisodiumPhosphateChosenAsASubstance) {
     AcidLibraryDialog* dialog = window.samplePanel().libraryDialog();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(&dialog->searchField(), QStringLiteral("Na2HPO4"));
-    // The acid comes first, then the substances made of it.
+    // The substance of that formula comes first and is highlighted; its acid after it.
     ASSERT_GE(dialog->shown().size(), 2u);
-    EXPECT_EQ(dialog->shown()[0].name(), "phosphoric");
-    QTest::keyClick(&dialog->searchField(), Qt::Key_Down);
+    EXPECT_EQ(dialog->shown()[1].name(), "phosphoric");
     ASSERT_EQ(dialog->current()->name(), "disodium-hydrogen-phosphate");
     QTest::keyClick(&dialog->searchField(), Qt::Key_Return);
     EXPECT_EQ(rowTexts(window, 0),

@@ -56,7 +56,8 @@ TEST_F(PlotButton, DrawsThePkaTextsAsTheyAreAtThePress) {
     PlotWindow* window = app.plots().find("pk1: 5.5\t ");
     ASSERT_NE(window, nullptr) << errors.text();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("pk1: 5.5\t "));
+    EXPECT_EQ(window->title(), "pk1: 5.5\t ");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("pk1: 5.5")) << "no tab glyph in the title bar";
     EXPECT_EQ(labelsOf(*window), (std::vector<std::string>{"A", "H1A"}));
 
     const Molar_fraction model({5.5}, 0, 0, 1);

@@ -3,7 +3,9 @@
 
 #include "desktop/acid_library_dialog.h"
 #include "desktop/handler_boundary.h"
+#include "model/failure.h"
 #include "model/number_text.h"
+#include "model/pka_plausibility.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -252,7 +255,36 @@ void SamplePanel::clearFault() {
     }
 }
 
+void SamplePanel::notePkaCell(int row) {
+    QTableWidgetItem* item = table_->item(row, columnOf(ComponentInput::Pkas));
+    if (item == nullptr) {
+        return;
+    }
+    QStringList notes;
+    try {
+        for (const std::string& note : unusualPkaNotes(parsePkaList(item->text().toStdString()))) {
+            notes << fromStd(note);
+        }
+    } catch (const Failure&) {
+        // Not a list of numbers: Calculate names the cell and what is wrong with it.
+    }
+    const QSignalBlocker quiet(table_);
+    if (notes.isEmpty()) {
+        item->setData(Qt::DecorationRole, QVariant());
+        item->setToolTip(QString());
+        return;
+    }
+    // As the calculator warns: a decimal comma most likely split one value in two.
+    item->setData(Qt::DecorationRole, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    item->setToolTip(QStringLiteral("pKa %1: %2 (%3)")
+                         .arg(item->text(), notes.join(QStringLiteral("; ")),
+                              fromStd(std::string(pkaSeparatorHint))));
+}
+
 void SamplePanel::cellEdited(int row, int column) {
+    if (column == columnOf(ComponentInput::Pkas)) {
+        notePkaCell(row);
+    }
     if (filling_) {
         return;
     }

@@ -71,6 +71,9 @@ public:
 
 private:
     void cellEdited(int row, int column);
+    // Marks a pKa cell whose values look like a decimal comma read as a separator: a warning
+    // icon in the cell, the calculator's warning as its tooltip.
+    void notePkaCell(int row);
     void changed();
     void updateButtons();
 
