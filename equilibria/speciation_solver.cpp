@@ -16,6 +16,8 @@ namespace corvane::equilibria {
 namespace {
 
 constexpr double ln10 = std::numbers::ln10;
+// ln 10 - (double) ln 10, so ln10 + ln10Low holds ln 10 to about 1e-32.
+constexpr double ln10Low = -2.1707562233822494e-16;
 constexpr double eps = std::numeric_limits<double>::epsilon();
 // exp() of more than this overflows a double: such a trial point is rejected.
 constexpr double largestLn = 709.0;
@@ -23,6 +25,9 @@ constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 // Inside this relative residual Newton converges quadratically and a full step is taken
 // without the line search, whose test of the objective is then lost in its rounding.
 constexpr double quadraticRegion = 1e-6;
+// A full Newton step this small (in ln of a concentration) leaves an error of about its
+// square: the iteration has settled.
+constexpr double settledStep = 1e-7;
 // The free concentration a component without a positive total starts from.
 constexpr double neutralStartLn = -7 * ln10;
 
@@ -49,11 +54,12 @@ struct SpeciationSolver::State {
 
     // Per solve.
     std::vector<double> totals;
-    std::vector<bool> unknown;  // per component: its balance is solved for
-    std::vector<bool> absent;   // per component: none of it, so no species with it
-    std::vector<bool> live;     // per species: holds no absent component
-    std::vector<bool> eligible; // per solid: may precipitate
-    std::vector<double> lnBeta; // effective, natural log
+    std::vector<bool> unknown;     // per component: its balance is solved for
+    std::vector<bool> absent;      // per component: none of it, so no species with it
+    std::vector<bool> live;        // per species: holds no absent component
+    std::vector<bool> eligible;    // per solid: may precipitate
+    std::vector<double> lnBeta;    // effective, natural log
+    std::vector<double> lnBetaLow; // what lnBeta misses of the exact product
     std::vector<double> lnKs;
     std::vector<std::size_t> u;      // indices of unknown components
     std::vector<std::size_t> active; // solids present
@@ -80,6 +86,7 @@ struct SpeciationSolver::State {
     std::vector<double> previousKey;
     bool previousUsable = false;
     std::vector<std::size_t> lastActive;
+    std::vector<double> lastP;
     double lastIonicStrength = 0;
 
     int iterations = 0;
@@ -130,6 +137,7 @@ struct SpeciationSolver::State {
         live.resize(m);
         eligible.resize(solidCount);
         lnBeta.resize(m);
+        lnBetaLow.resize(m);
         lnKs.resize(solidCount);
         x.resize(n);
         lnc.resize(m);
@@ -224,7 +232,11 @@ struct SpeciationSolver::State {
             shift = logGammaUnit - daviesLogGamma(1, system.ionicStrength);
         }
         for (std::size_t s = 0; s < m; ++s) {
-            lnBeta[s] = (logBeta[s] + shift * daviesShift[s]) * ln10;
+            // ln beta to twice a double's precision: ln 10 is not a double, and a log beta
+            // of 40 carries the error of its product into every concentration it makes.
+            const double logValue = logBeta[s] + shift * daviesShift[s];
+            lnBeta[s] = logValue * ln10;
+            lnBetaLow[s] = std::fma(logValue, ln10, -lnBeta[s]) + logValue * ln10Low;
         }
         for (std::size_t k = 0; k < solidCount; ++k) {
             lnKs[k] = (logKs[k] - shift * solidShift[k]) * ln10;
@@ -254,21 +266,34 @@ struct SpeciationSolver::State {
                 c[s] = 0;
                 continue;
             }
+            // The logarithm in two parts (the rounding of each product and sum kept in
+            // `low`): a log concentration of -700 holds its concentration to 1e-16, not to
+            // the 1e-13 of a plain sum of terms that large.
             double value = lnBeta[s];
+            double low = lnBetaLow[s];
             const double* row = &a[s * n];
             for (std::size_t i = 0; i < n; ++i) {
                 if (row[i] != 0) {
-                    value += row[i] * at[i];
+                    const double product = row[i] * at[i];
+                    low += std::fma(row[i], at[i], -product);
+                    const double next = value + product;
+                    const double back = next - value;
+                    low += (value - (next - back)) + (product - back);
+                    value = next;
                 }
             }
             if (!(value < largestLn)) {
                 return false;
             }
-            lnc[s] = value;
-            c[s] = std::exp(value);
+            lnc[s] = value + low;
+            c[s] = std::exp(value) * (1 + low);
         }
         for (const std::size_t i : u) {
-            double sum = 0;
+            // Compensated (Neumaier) summation: near an equivalence point the balance is a
+            // small difference of large terms, and the minor species live in that
+            // difference.
+            double sum = -totals[i];
+            double compensation = 0;
             double magnitude = 0;
             double rounding = 0;
             for (std::size_t s = 0; s < m; ++s) {
@@ -277,14 +302,17 @@ struct SpeciationSolver::State {
                     continue;
                 }
                 const double term = coefficient * c[s];
-                sum += term;
+                const double next = sum + term;
+                compensation +=
+                    std::abs(sum) >= std::abs(term) ? (sum - next) + term : (term - next) + sum;
+                sum = next;
                 magnitude += std::abs(term);
                 // A concentration is exp() of a sum of logarithms, each rounded: its own
                 // relative error grows with the size of that sum.
                 rounding += std::abs(term) *
                             (std::abs(lnBeta[s]) + std::abs(lnc[s]) + sumOfLogTerms(s, at));
             }
-            f[i] = sum - totals[i];
+            f[i] = sum + compensation;
             scale[i] = magnitude;
             floor[i] = 4 * eps * (rounding + magnitude) + eps * std::abs(totals[i]);
         }
@@ -301,7 +329,9 @@ struct SpeciationSolver::State {
         return sum;
     }
 
-    // The objective whose gradient is the balances: sum c_s - sum T_i x_i.
+    // The merit of a point: the objective whose gradient is the balances,
+    // sum c_s - sum T_i x_i, plus each present solid's amount times its distance from
+    // saturation (the Lagrangian, along which Newton's step for the solids descends).
     double objective(const std::vector<double>& at) const {
         double value = 0;
         for (std::size_t s = 0; s < m; ++s) {
@@ -309,6 +339,18 @@ struct SpeciationSolver::State {
         }
         for (const std::size_t i : u) {
             value -= totals[i] * at[i];
+        }
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            double distance = -lnKs[active[k]];
+            for (const std::size_t i : u) {
+                distance += solidA[active[k] * n + i] * at[i];
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!unknown[i] && solidA[active[k] * n + i] != 0) {
+                    distance += solidA[active[k] * n + i] * at[i];
+                }
+            }
+            value += p[k] * distance;
         }
         return value;
     }
@@ -335,8 +377,10 @@ struct SpeciationSolver::State {
         return worst;
     }
 
-    // Newton's step for the active set: solves [J A'; A 0][dx; p] = [-f; b - A x] in
-    // scaled form, leaving dx and p. Returns: false when the system is singular.
+    // Newton's step for the active set: solves [J A'; A 0][dx; dp] = [-(f + A'p); b - A x]
+    // in scaled form, leaving dx and p + dp. Solving for the change of the amounts, not
+    // the amounts, keeps the right side small near the solution, where a large one would
+    // leave its rounding in dx. Returns: false when the system is singular.
     bool newtonStep() {
         const std::size_t nu = u.size();
         const std::size_t na = active.size();
@@ -363,11 +407,16 @@ struct SpeciationSolver::State {
             const double d = matrix[r * size + r];
             diag[r] = d > 0 && std::isfinite(d) ? 1.0 / std::sqrt(d) : 1.0;
         }
+        p.resize(na, 0.0);
         for (std::size_t r = 0; r < nu; ++r) {
             for (std::size_t q = 0; q < nu; ++q) {
                 matrix[r * size + q] *= diag[r] * diag[q];
             }
-            rhs[r] = -f[u[r]] * diag[r];
+            double gradient = f[u[r]];
+            for (std::size_t k = 0; k < na; ++k) {
+                gradient += solidA[active[k] * n + u[r]] * p[k];
+            }
+            rhs[r] = -gradient * diag[r];
         }
         // The constraints of the solids present, each row scaled to a largest entry of 1.
         rowScale.assign(na, 1.0);
@@ -392,20 +441,34 @@ struct SpeciationSolver::State {
             }
             rhs[nu + k] = e * (lnKs[active[k]] - lnIap);
         }
-        if (!solveDense(matrix, rhs, size)) {
+        // One species that dominates several balances makes J singular to working
+        // precision; a multiple of its diagonal added keeps the step a descent direction.
+        scaled = matrix;
+        scaledRhs = rhs;
+        bool solved = solveDense(matrix, rhs, size);
+        for (double damping = 1e-12; !solved && damping <= 1; damping *= 1e4) {
+            matrix = scaled;
+            rhs = scaledRhs;
+            for (std::size_t r = 0; r < nu; ++r) {
+                matrix[r * size + r] += damping;
+            }
+            solved = solveDense(matrix, rhs, size);
+        }
+        if (!solved) {
             return false;
         }
         std::fill(dx.begin(), dx.end(), 0.0);
         for (std::size_t r = 0; r < nu; ++r) {
             dx[u[r]] = rhs[r] * diag[r];
         }
-        p.resize(na);
         for (std::size_t k = 0; k < na; ++k) {
-            p[k] = rhs[nu + k] * rowScale[k];
+            p[k] += rhs[nu + k] * rowScale[k];
         }
         return std::all_of(dx.begin(), dx.end(), [](double v) { return std::isfinite(v); });
     }
     std::vector<double> rowScale;
+    std::vector<double> scaled;
+    std::vector<double> scaledRhs;
 
     // Moves x the least distance onto the saturation of every active solid.
     bool projectOntoSolids() {
@@ -448,6 +511,12 @@ struct SpeciationSolver::State {
     // (x, c and p hold the solution), false when the iteration limit or a dead end came.
     bool newton(int limit, double& worst) {
         bool evaluated = false;
+        // The balances alone may hold to the tolerance while a minor species is still off
+        // (its share of a balance is below the tolerance): the solution counts as found
+        // only after a full step too small to matter, since Newton's error after a step
+        // is of the order of the step squared.
+        double lastStep = u.empty() ? 0.0 : std::numeric_limits<double>::infinity();
+        p.resize(active.size(), 0.0);
         for (int iteration = 0; iteration <= limit; ++iteration) {
             if (!evaluated && !evaluate(x)) {
                 return false;
@@ -457,9 +526,8 @@ struct SpeciationSolver::State {
             // Without solids the balances alone tell convergence; with them, the amounts
             // come from the step's own solve.
             if (active.empty()) {
-                p.clear();
                 worst = residual(converged);
-                if (converged) {
+                if (converged && lastStep <= settledStep) {
                     return true;
                 }
             }
@@ -468,8 +536,8 @@ struct SpeciationSolver::State {
             }
             if (!active.empty()) {
                 worst = residual(converged);
-                if (converged) {
-                    return true;
+                if (converged && lastStep <= settledStep) {
+                    return settle();
                 }
             }
             if (iteration == limit) {
@@ -480,7 +548,11 @@ struct SpeciationSolver::State {
             double slope = 0;
             for (const std::size_t i : u) {
                 largest = std::max(largest, std::abs(dx[i]));
-                slope += f[i] * dx[i];
+                double gradient = f[i];
+                for (std::size_t k = 0; k < active.size(); ++k) {
+                    gradient += solidA[active[k] * n + i] * p[k];
+                }
+                slope += gradient * dx[i];
             }
             const double cap = options.maxLogStep * ln10;
             double t = largest > cap ? cap / largest : 1.0;
@@ -488,6 +560,7 @@ struct SpeciationSolver::State {
                 for (const std::size_t i : u) {
                     x[i] += dx[i];
                 }
+                lastStep = largest;
                 continue;
             }
             const double start = objective(x);
@@ -510,10 +583,30 @@ struct SpeciationSolver::State {
             if (!accepted) {
                 return false;
             }
+            lastStep = t == 1.0 ? largest : std::numeric_limits<double>::infinity();
             x.swap(trial);
             evaluated = true;
         }
         return false;
+    }
+
+    // The last step of a converged solve, when it still moves a log concentration by more
+    // than its rounding (the amounts of solids take their first values in a step with a
+    // large right side, whose rounding lands in dx). Returns: true.
+    bool settle() {
+        double largest = 0;
+        double size = 1;
+        for (const std::size_t i : u) {
+            largest = std::max(largest, std::abs(dx[i]));
+            size = std::max(size, std::abs(x[i]));
+        }
+        if (largest > 4 * eps * size) {
+            for (const std::size_t i : u) {
+                x[i] += dx[i];
+            }
+            return evaluate(x);
+        }
+        return true;
     }
 
     double saturationLn(std::size_t k) const {
@@ -545,6 +638,7 @@ struct SpeciationSolver::State {
                 fallback = true;
                 summary.fallbackStart = true;
                 active.clear();
+                p.clear();
                 defaultStart();
                 continue;
             }
@@ -560,6 +654,7 @@ struct SpeciationSolver::State {
             }
             if (drop < active.size()) {
                 active.erase(active.begin() + static_cast<std::ptrdiff_t>(drop));
+                p.erase(p.begin() + static_cast<std::ptrdiff_t>(drop));
             } else {
                 std::size_t add = solidCount;
                 double largest = options.saturationTolerance * ln10;
@@ -578,6 +673,7 @@ struct SpeciationSolver::State {
                     return;
                 }
                 active.push_back(add);
+                p.push_back(0.0);
             }
             ++summary.activeSetChanges;
             if (++changes > options.maxActiveSetChanges) {
@@ -631,10 +727,12 @@ struct SpeciationSolver::State {
             }
         }
         active.clear();
+        p.clear();
         if (haveStart) {
-            for (const std::size_t k : lastActive) {
-                if (eligible[k]) {
-                    active.push_back(k);
+            for (std::size_t k = 0; k < lastActive.size(); ++k) {
+                if (eligible[lastActive[k]]) {
+                    active.push_back(lastActive[k]);
+                    p.push_back(lastP[k]);
                 }
             }
         }
@@ -647,6 +745,7 @@ struct SpeciationSolver::State {
         previousX = lastX;
         lastX = x;
         lastActive = active;
+        lastP = p;
         haveStart = true;
     }
 
