@@ -55,6 +55,7 @@ struct SpeciationSolver::State {
     // Per solve.
     std::vector<double> totals;
     std::vector<bool> unknown;     // per component: its balance is solved for
+    bool classified = false;       // live and eligible follow unknown and absent
     std::vector<bool> absent;      // per component: none of it, so no species with it
     std::vector<bool> live;        // per species: holds no absent component
     std::vector<bool> eligible;    // per solid: may precipitate
@@ -68,10 +69,11 @@ struct SpeciationSolver::State {
     std::vector<double> x;   // ln free concentration per component
     std::vector<double> lnc; // per species
     std::vector<double> c;
-    std::vector<double> f;     // balance: dissolved - total, per component
-    std::vector<double> scale; // sum of |a| c per component
-    std::vector<double> floor; // rounding floor of the balance per component
-    std::vector<double> p;     // amount of each active solid
+    std::vector<double> logMagnitude; // per species: sum |a_si x_i|
+    std::vector<double> f;            // balance: dissolved - total, per component
+    std::vector<double> scale;        // sum of |a| c per component
+    std::vector<double> floor;        // rounding floor of the balance per component
+    std::vector<double> p;            // amount of each active solid
     std::vector<double> dx;
     std::vector<double> trial;
     std::vector<double> matrix;
@@ -83,6 +85,7 @@ struct SpeciationSolver::State {
     std::vector<double> lastX;
     std::vector<double> previousX;
     std::vector<double> lastKey;
+    std::vector<double> key;
     std::vector<double> previousKey;
     bool previousUsable = false;
     std::vector<std::size_t> lastActive;
@@ -142,6 +145,7 @@ struct SpeciationSolver::State {
         x.resize(n);
         lnc.resize(m);
         c.resize(m);
+        logMagnitude.resize(m);
         f.resize(n);
         scale.resize(n);
         floor.resize(n);
@@ -194,14 +198,23 @@ struct SpeciationSolver::State {
     // Which components are solved for, which are absent, which species and solids count.
     void classify(const Conditions& conditions) {
         u.clear();
+        bool changed = !classified;
         for (std::size_t i = 0; i < n; ++i) {
             totals[i] = conditions.totals[i];
-            absent[i] = !conditions.fixedLogFree[i] && totals[i] == 0 && !hasNegative[i];
-            unknown[i] = !conditions.fixedLogFree[i] && !absent[i];
+            const bool isAbsent = !conditions.fixedLogFree[i] && totals[i] == 0 && !hasNegative[i];
+            const bool isUnknown = !conditions.fixedLogFree[i] && !isAbsent;
+            changed = changed || isAbsent != absent[i] || isUnknown != unknown[i];
+            absent[i] = isAbsent;
+            unknown[i] = isUnknown;
             if (unknown[i]) {
                 u.push_back(i);
             }
         }
+        // Along a grid or a titration the same components stay fixed and absent.
+        if (!changed) {
+            return;
+        }
+        classified = true;
         for (std::size_t s = 0; s < m; ++s) {
             live[s] = true;
             for (std::size_t i = 0; i < n; ++i) {
@@ -271,10 +284,12 @@ struct SpeciationSolver::State {
             // the 1e-13 of a plain sum of terms that large.
             double value = lnBeta[s];
             double low = lnBetaLow[s];
+            double magnitude = 0;
             const double* row = &a[s * n];
             for (std::size_t i = 0; i < n; ++i) {
                 if (row[i] != 0) {
                     const double product = row[i] * at[i];
+                    magnitude += std::abs(product);
                     low += std::fma(row[i], at[i], -product);
                     const double next = value + product;
                     const double back = next - value;
@@ -287,6 +302,7 @@ struct SpeciationSolver::State {
             }
             lnc[s] = value + low;
             c[s] = std::exp(value) * (1 + low);
+            logMagnitude[s] = magnitude;
         }
         for (const std::size_t i : u) {
             // Compensated (Neumaier) summation: near an equivalence point the balance is a
@@ -307,26 +323,15 @@ struct SpeciationSolver::State {
                     std::abs(sum) >= std::abs(term) ? (sum - next) + term : (term - next) + sum;
                 sum = next;
                 magnitude += std::abs(term);
-                // A concentration is exp() of a sum of logarithms, each rounded: its own
-                // relative error grows with the size of that sum.
-                rounding += std::abs(term) *
-                            (std::abs(lnBeta[s]) + std::abs(lnc[s]) + sumOfLogTerms(s, at));
+                // A free concentration is only as fine as the double of its logarithm:
+                // each species moves by the sum of its terms' granularity.
+                rounding += std::abs(term) * logMagnitude[s];
             }
             f[i] = sum + compensation;
             scale[i] = magnitude;
             floor[i] = 4 * eps * (rounding + magnitude) + eps * std::abs(totals[i]);
         }
         return true;
-    }
-
-    double sumOfLogTerms(std::size_t s, const std::vector<double>& at) const {
-        double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (a[s * n + i] != 0) {
-                sum += std::abs(a[s * n + i] * at[i]);
-            }
-        }
-        return sum;
     }
 
     // The merit of a point: the objective whose gradient is the balances,
@@ -694,7 +699,6 @@ struct SpeciationSolver::State {
     // The start of this solve: the last solution, carried on along the line the last two
     // solves walked, else the totals.
     void chooseStart(const Conditions& conditions) {
-        std::vector<double> key;
         conditionKey(conditions, key);
         bool extrapolate = false;
         double ratio = 0;
@@ -736,8 +740,8 @@ struct SpeciationSolver::State {
                 }
             }
         }
-        previousKey = lastKey;
-        lastKey = key;
+        previousKey.swap(lastKey);
+        lastKey.swap(key);
     }
 
     void remember() {
