@@ -119,6 +119,7 @@ void BM_CalciumEdtaTitration501(benchmark::State& state) {
     TitrationSetup setup;
     setup.vesselVolume = model.titration->vesselVolume;
     setup.vessel = model.conditions;
+    setup.vessel.totals = *model.titration->vesselTotals;
     setup.titrantTotals = model.titration->titrantTotals;
     std::vector<double> volumes;
     for (int k = 0; k <= 500; ++k) {

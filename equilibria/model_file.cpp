@@ -238,7 +238,7 @@ void readFixed(const Reader& reader, const System& system, const toml::node& nod
 
 TitrationPlan readTitration(const Reader& reader, const System& system, const toml::node& node) {
     const toml::table& table = reader.table(node, "titration");
-    reader.onlyKeys(table, "titration", {"volume", "titrant", "to", "step"});
+    reader.onlyKeys(table, "titration", {"volume", "vessel", "titrant", "to", "step"});
     TitrationPlan plan;
     plan.vesselVolume = reader.requiredNumber(table, &node, "titration", "volume");
     if (!(plan.vesselVolume > 0)) {
@@ -249,6 +249,9 @@ TitrationPlan readTitration(const Reader& reader, const System& system, const to
         reader.fail(&node, "titration.titrant", "is missing");
     }
     plan.titrantTotals = readTotals(reader, system, *titrant, "titration.titrant");
+    if (const toml::node* vessel = table.get("vessel")) {
+        plan.vesselTotals = readTotals(reader, system, *vessel, "titration.vessel");
+    }
     plan.to = reader.optionalNumber(table, "titration", "to").value_or(2 * plan.vesselVolume);
     plan.step = reader.optionalNumber(table, "titration", "step").value_or(plan.to / 500);
     if (!(plan.to > 0)) {
@@ -588,8 +591,11 @@ std::string modelFileText(const ModelFile& model) {
         }
     }
     if (model.titration) {
-        out << "\n[titration]\nvolume = " << number(model.titration->vesselVolume)
-            << "\ntitrant = " << totalsTable(system, model.titration->titrantTotals)
+        out << "\n[titration]\nvolume = " << number(model.titration->vesselVolume);
+        if (model.titration->vesselTotals) {
+            out << "\nvessel = " << totalsTable(system, *model.titration->vesselTotals);
+        }
+        out << "\ntitrant = " << totalsTable(system, model.titration->titrantTotals)
             << "\nto = " << number(model.titration->to)
             << "\nstep = " << number(model.titration->step) << '\n';
     }

@@ -10,7 +10,8 @@
 //   [totals]        "Cu2+" = 0.001                 (mol/L)
 //   [fixed]         "H+" = 1e-7 (free mol/L)  or  ph = 7
 //   activity = "ideal" | "davies"
-//   [titration]     volume = 25 (mL), titrant = { "H2Y2-" = 0.01 }, to = 50, step = 0.1
+//   [titration]     volume = 25 (mL), titrant = { "H2Y2-" = 0.01 }, to = 50, step = 0.1,
+//                   vessel = { "Ca2+" = 0.001 } (optional; else the vessel holds [totals])
 //   [grid]          variable = "pH" | "p<component>", from, to, step
 
 #include "equilibria/conditions.h"
@@ -26,7 +27,10 @@
 namespace corvane::equilibria {
 
 struct TitrationPlan {
-    double vesselVolume = 25;          // mL
+    double vesselVolume = 25; // mL
+    // mol/L per component in the vessel before any addition, when it differs from the
+    // file's [totals] (a metal titrated with the ligand the point view holds beside it).
+    std::optional<std::vector<double>> vesselTotals;
     std::vector<double> titrantTotals; // mol/L per component
     double to = 50;                    // mL of titrant at the end of the curve
     double step = 0.1;                 // mL between points
