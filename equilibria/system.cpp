@@ -15,6 +15,9 @@ namespace {
 // log concentration far inside the range of a double.
 constexpr int largestCharge = 30;
 constexpr int largestCoefficient = 100;
+// log beta and log Ks beyond this are no measured constant; within it their natural
+// logarithms and every concentration's logarithm stay far inside a double's range.
+constexpr int largestLogConstant = 1000;
 
 [[noreturn]] void refuse(const std::string& message) {
     throw Failure(FailureKind::Value, message);
@@ -37,8 +40,9 @@ void checkFormula(const System& system, const std::string& kind, const std::stri
     if (!any) {
         refuse(kind + " \"" + name + "\" is made of no component");
     }
-    if (!std::isfinite(constant)) {
-        refuse(kind + " \"" + name + "\" has a constant that is not a finite number");
+    if (!std::isfinite(constant) || std::abs(constant) > largestLogConstant) {
+        refuse(kind + " \"" + name + "\" has a constant that is not a number between -" +
+               std::to_string(largestLogConstant) + " and " + std::to_string(largestLogConstant));
     }
 }
 

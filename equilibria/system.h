@@ -66,8 +66,8 @@ const std::string& sourceOf(const System& system, const Species& species);
 
 // Fails with FailureKind::Value, naming the item, when the system cannot be solved as
 // stated: no components, duplicate or empty names, coefficient lists of the wrong length,
-// a species or solid without any component, constants that are not finite, a charge
-// beyond +-30 or coefficients beyond +-100.
+// a species or solid without any component, constants that are not finite or beyond
+// +-1000, a charge beyond +-30 or coefficients beyond +-100.
 void validateSystem(const System& system);
 
 } // namespace corvane::equilibria

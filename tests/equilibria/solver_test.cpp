@@ -65,6 +65,10 @@ TEST(SolverFailures, AreNamedFailuresNeverResults) {
     System broken = system;
     broken.species[0].coefficients = {1};
     EXPECT_EQ(kindOf([&] { SpeciationSolver solver(broken); }), FailureKind::Value);
+    // A log beta whose natural logarithm is no double would make NaN concentrations.
+    System huge = system;
+    huge.species[0].logBeta = -1e308;
+    EXPECT_EQ(kindOf([&] { SpeciationSolver solver(huge); }), FailureKind::Value);
 }
 
 TEST(SolverFailures, LeaveTheSolverUsable) {
