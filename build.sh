@@ -16,6 +16,7 @@ cd "$here"
 # help2man writes the manual pages from the programs' help during the build.
 runtime_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
                   libboost-math-dev libcli11-dev nlohmann-json3-dev libeigen3-dev
+                  libtomlplusplus-dev
                   qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 help2man)
 # The tests also validate the AppStream metadata (appstream), the desktop entry
 # (desktop-file-utils) and render the manual pages (man-db).

@@ -3,6 +3,7 @@
 
 #include "cli/acids_command.h"
 #include "cli/buffer_command.h"
+#include "cli/complex_titrate_command.h"
 #include "cli/endpoints_command.h"
 #include "model/failure.h"
 #include "cli/fit_command.h"
@@ -10,6 +11,7 @@
 #include "cli/help_formatter.h"
 #include "cli/logc_command.h"
 #include "cli/ph_command.h"
+#include "cli/species_command.h"
 #include "cli/titrate_command.h"
 #include "cli/usage_error.h"
 
@@ -33,7 +35,8 @@ int reportUsage(std::ostream& err, const std::string& message) {
 
 // Parses `args` and runs the chosen subcommand; usage errors and failures are thrown.
 int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    CLI::App calculator("Acid-base calculations from the command line", programName);
+    CLI::App calculator("Acid-base and metal-ligand calculations from the command line",
+                        programName);
     // Before the subcommands, which take their parent's formatter when they are made.
     calculator.formatter(std::make_shared<HelpFormatter>());
     calculator.set_version_flag("--version", std::string(programName) + " " + CORVANE_VERSION);
@@ -58,6 +61,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
     const CLI::App* endpointsCommand = addEndpointsCommand(calculator, endpoints);
     FitArguments fit;
     const CLI::App* fitCommand = addFitCommand(calculator, fit);
+    SpeciesArguments species;
+    const CLI::App* speciesCommand = addSpeciesCommand(calculator, species);
+    ComplexTitrateArguments complexTitrate;
+    const CLI::App* complexTitrateCommand = addComplexTitrateCommand(calculator, complexTitrate);
 
     // Left to the parser, a mistyped subcommand would only be reported as a missing one.
     if (!args.empty() && !args.front().starts_with('-')) {
@@ -103,6 +110,10 @@ int parseAndRun(std::span<const std::string> args, std::ostream& out, std::ostre
         runEndpoints(endpoints, out);
     } else if (fitCommand->parsed()) {
         runFit(fit, out);
+    } else if (speciesCommand->parsed()) {
+        runSpecies(species, out);
+    } else if (complexTitrateCommand->parsed()) {
+        runComplexTitrate(complexTitrate, out);
     }
     return exitSuccess;
 }

@@ -29,6 +29,8 @@ std::string_view kindName(FailureKind kind) {
         return "data error";
     case FailureKind::Fit:
         return "fit error";
+    case FailureKind::Convergence:
+        return "convergence error";
     }
     return "error";
 }

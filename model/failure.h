@@ -24,6 +24,7 @@ enum class FailureKind {
     File,           // saving or exporting a file
     Data,           // a measured data file with a line that cannot be read
     Fit,            // a fit the data cannot support, or one that did not converge
+    Convergence,    // an equilibrium the solver could not bring to its balances
 };
 
 std::string_view kindName(FailureKind kind);

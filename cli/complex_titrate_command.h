@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// `corvane-calc complex-titrate MODEL.toml`: the titration of a model file's [titration]:
+// pH (or pM with --variable) and log C of every species against the volume added, with
+// dilution; components held fixed (a buffered pH) stay fixed. With a fixed pH the
+// conditional constants of the 1:1 complexes come first (text).
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace corvane::cli {
+
+struct ComplexTitrateArguments {
+    std::string model;
+    std::optional<std::string> to;   // mL; else the file's
+    std::optional<std::string> step; // mL; else the file's
+    std::string variable = "pH";
+    bool davies = false;
+    std::string format = "text";
+};
+
+CLI::App* addComplexTitrateCommand(CLI::App& calculator, ComplexTitrateArguments& arguments);
+
+void runComplexTitrate(const ComplexTitrateArguments& arguments, std::ostream& out);
+
+} // namespace corvane::cli

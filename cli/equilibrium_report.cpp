@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/equilibrium_report.h"
+
+#include "cli/text_table.h"
+#include "equilibria/conditional_constants.h"
+#include "model/number_text.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace corvane::cli {
+
+namespace {
+
+constexpr int decimals = 4;
+
+} // namespace
+
+std::vector<std::string> equilibriumColumns(const equilibria::System& system, OutputFormat format) {
+    std::vector<std::string> names;
+    for (const equilibria::Species& species : equilibria::speciesTable(system)) {
+        names.push_back(format == OutputFormat::Text ? "log[" + species.name + "]" : species.name);
+    }
+    for (const equilibria::Solid& solid : system.solids) {
+        names.push_back("SI(" + solid.name + ")");
+        names.push_back(solid.name + "(mol/L)");
+    }
+    names.push_back("I");
+    return names;
+}
+
+std::vector<double> equilibriumValues(const equilibria::Equilibrium& equilibrium) {
+    std::vector<double> values = equilibrium.logConcentrations;
+    for (std::size_t k = 0; k < equilibrium.saturationIndices.size(); ++k) {
+        values.push_back(equilibrium.saturationIndices[k]);
+        values.push_back(equilibrium.precipitated[k]);
+    }
+    values.push_back(equilibrium.ionicStrength);
+    return values;
+}
+
+void appendEquilibriumRow(std::string& text, OutputFormat format, double lead,
+                          const std::vector<double>& values, bool first) {
+    switch (format) {
+    case OutputFormat::Text:
+        text += fixedText(lead, decimals);
+        for (const double value : values) {
+            text += '\t';
+            text += std::abs(value) < 1e-3 && value != 0 && std::isfinite(value)
+                        ? scientificText(value, 4)
+                        : fixedText(value, decimals);
+        }
+        text += '\n';
+        return;
+    case OutputFormat::Csv:
+        appendShortestText(text, lead);
+        for (const double value : values) {
+            text += ',';
+            if (std::isfinite(value)) {
+                appendShortestText(text, value);
+            }
+        }
+        text += '\n';
+        return;
+    case OutputFormat::Json: {
+        nlohmann::json row = nlohmann::json::array({lead});
+        for (const double value : values) {
+            row.push_back(std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr));
+        }
+        text += first ? "\n" : ",\n";
+        text += row.dump();
+        return;
+    }
+    }
+}
+
+std::string conditionalConstantsText(const equilibria::System& system, double pH) {
+    const std::optional<std::size_t> h = equilibria::hydrogenComponent(system);
+    if (!h || !std::isfinite(pH)) {
+        return "";
+    }
+    TextTable table(
+        {"complex", "log K", "log alpha(M)", "log alpha(L)", "log alpha(ML)", "log K'"});
+    bool any = false;
+    for (std::size_t s = 0; s < system.species.size(); ++s) {
+        const std::vector<int>& a = system.species[s].coefficients;
+        std::vector<std::size_t> parts;
+        bool oneToOne = a[*h] == 0;
+        for (std::size_t i = 0; i < a.size() && oneToOne; ++i) {
+            if (a[i] == 1) {
+                parts.push_back(i);
+            } else if (a[i] != 0) {
+                oneToOne = false;
+            }
+        }
+        if (!oneToOne || parts.size() != 2) {
+            continue;
+        }
+        // The metal is the component with the higher charge, as complexometry writes M and L.
+        std::size_t metal = parts[0];
+        std::size_t ligand = parts[1];
+        if (system.components[ligand].charge > system.components[metal].charge) {
+            std::swap(metal, ligand);
+        }
+        const equilibria::ConditionalConstant k =
+            equilibria::conditionalConstant(system, metal, ligand, s, pH);
+        table.addRow({system.species[s].name, fixedText(k.logK, 2), fixedText(k.logAlphaMetal, 4),
+                      fixedText(k.logAlphaLigand, 4), fixedText(k.logAlphaComplex, 4),
+                      fixedText(k.logKPrime, 4)});
+        any = true;
+    }
+    if (!any) {
+        return "";
+    }
+    return "conditional constants at pH " + fixedText(pH, 2) +
+           " (K' = K alpha(ML) / (alpha(M) alpha(L)))\n" + table.text("  ");
+}
+
+} // namespace corvane::cli

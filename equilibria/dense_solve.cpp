@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "equilibria/dense_solve.h"
+
+#include <cmath>
+#include <utility>
+
+namespace corvane::equilibria {
+
+bool solveDense(std::span<double> matrix, std::span<double> rhs, std::size_t n) {
+    // The callers scale their systems to unit diagonals or rows, so an absolute threshold
+    // tells a singular matrix from a merely ill-conditioned one.
+    constexpr double singular = 1e-300;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t pivot = k;
+        for (std::size_t r = k + 1; r < n; ++r) {
+            if (std::abs(matrix[r * n + k]) > std::abs(matrix[pivot * n + k])) {
+                pivot = r;
+            }
+        }
+        if (!(std::abs(matrix[pivot * n + k]) > singular)) {
+            return false;
+        }
+        if (pivot != k) {
+            for (std::size_t c = k; c < n; ++c) {
+                std::swap(matrix[k * n + c], matrix[pivot * n + c]);
+            }
+            std::swap(rhs[k], rhs[pivot]);
+        }
+        const double diagonal = matrix[k * n + k];
+        for (std::size_t r = k + 1; r < n; ++r) {
+            const double factor = matrix[r * n + k] / diagonal;
+            if (factor == 0) {
+                continue;
+            }
+            for (std::size_t c = k + 1; c < n; ++c) {
+                matrix[r * n + c] -= factor * matrix[k * n + c];
+            }
+            rhs[r] -= factor * rhs[k];
+        }
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        double sum = rhs[k];
+        for (std::size_t c = k + 1; c < n; ++c) {
+            sum -= matrix[k * n + c] * rhs[c];
+        }
+        rhs[k] = sum / matrix[k * n + k];
+    }
+    return true;
+}
+
+} // namespace corvane::equilibria

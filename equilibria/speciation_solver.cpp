@@ -1,0 +1,885 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "equilibria/speciation_solver.h"
+
+#include "equilibria/dense_solve.h"
+#include "model/davies.h"
+#include "model/failure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+namespace corvane::equilibria {
+
+namespace {
+
+constexpr double ln10 = std::numbers::ln10;
+// ln 10 - (double) ln 10, so ln10 + ln10Low holds ln 10 to about 1e-32.
+constexpr double ln10Low = -2.1707562233822494e-16;
+constexpr double eps = std::numeric_limits<double>::epsilon();
+// exp() of more than this overflows a double: such a trial point is rejected.
+constexpr double largestLn = 709.0;
+constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
+// Inside this relative residual Newton converges quadratically and a full step is taken
+// without the line search, whose test of the objective is then lost in its rounding.
+constexpr double quadraticRegion = 1e-6;
+// A full Newton step this small (in ln of a concentration) leaves an error of about its
+// square: the iteration has settled.
+constexpr double settledStep = 1e-7;
+// The free concentration a component without a positive total starts from.
+constexpr double neutralStartLn = -7 * ln10;
+
+[[noreturn]] void notConverged(const std::string& message) {
+    throw Failure(FailureKind::Convergence, message);
+}
+
+} // namespace
+
+struct SpeciationSolver::State {
+    System system;
+    SolverOptions options;
+    std::size_t n = 0; // components
+    std::size_t m = 0; // species, the free components first
+    std::size_t solidCount = 0;
+    std::vector<double> a; // m x n coefficients
+    std::vector<double> logBeta;
+    std::vector<double> charge;      // per species
+    std::vector<double> daviesShift; // per species: sum a_i z_i^2 - z_s^2
+    std::vector<double> solidA;      // solidCount x n
+    std::vector<double> logKs;
+    std::vector<double> solidShift; // per solid: -sum a_i z_i^2
+    std::vector<bool> hasNegative;  // per component: some species holds it negatively
+
+    // Per solve.
+    std::vector<double> totals;
+    std::vector<bool> unknown;     // per component: its balance is solved for
+    bool classified = false;       // live and eligible follow unknown and absent
+    std::vector<bool> absent;      // per component: none of it, so no species with it
+    std::vector<bool> live;        // per species: holds no absent component
+    std::vector<bool> eligible;    // per solid: may precipitate
+    std::vector<double> lnBeta;    // effective, natural log
+    std::vector<double> lnBetaLow; // what lnBeta misses of the exact product
+    std::vector<double> lnKs;
+    std::vector<std::size_t> u;      // indices of unknown components
+    std::vector<std::size_t> active; // solids present
+
+    // Iterate.
+    std::vector<double> x;   // ln free concentration per component
+    std::vector<double> lnc; // per species
+    std::vector<double> c;
+    std::vector<double> logMagnitude; // per species: sum |a_si x_i|
+    std::vector<double> f;            // balance: dissolved - total, per component
+    std::vector<double> scale;        // sum of |a| c per component
+    std::vector<double> floor;        // rounding floor of the balance per component
+    std::vector<double> p;            // amount of each active solid
+    std::vector<double> dx;
+    std::vector<double> trial;
+    std::vector<double> matrix;
+    std::vector<double> rhs;
+    std::vector<double> diag;
+
+    // Continuation.
+    bool haveStart = false;
+    std::vector<double> lastX;
+    std::vector<double> previousX;
+    std::vector<double> lastKey;
+    std::vector<double> key;
+    std::vector<double> previousKey;
+    bool previousUsable = false;
+    std::vector<std::size_t> lastActive;
+    std::vector<double> lastP;
+    double lastIonicStrength = 0;
+
+    int iterations = 0;
+
+    explicit State(System s, SolverOptions o) : system(std::move(s)), options(o) {
+        validateSystem(system);
+        n = system.components.size();
+        const std::vector<Species> table = speciesTable(system);
+        m = table.size();
+        a.assign(m * n, 0.0);
+        logBeta.resize(m);
+        charge.resize(m);
+        daviesShift.resize(m);
+        hasNegative.assign(n, false);
+        for (std::size_t s = 0; s < m; ++s) {
+            double sumZ2 = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int coefficient = table[s].coefficients[i];
+                a[s * n + i] = coefficient;
+                const double z = system.components[i].charge;
+                sumZ2 += coefficient * z * z;
+                if (coefficient < 0) {
+                    hasNegative[i] = true;
+                }
+            }
+            logBeta[s] = table[s].logBeta;
+            charge[s] = formulaCharge(system, table[s].coefficients);
+            daviesShift[s] = sumZ2 - charge[s] * charge[s];
+        }
+        solidCount = system.solids.size();
+        solidA.assign(solidCount * n, 0.0);
+        logKs.resize(solidCount);
+        solidShift.resize(solidCount);
+        for (std::size_t k = 0; k < solidCount; ++k) {
+            double sumZ2 = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int coefficient = system.solids[k].coefficients[i];
+                solidA[k * n + i] = coefficient;
+                const double z = system.components[i].charge;
+                sumZ2 += coefficient * z * z;
+            }
+            logKs[k] = system.solids[k].logKs;
+            solidShift[k] = -sumZ2;
+        }
+        totals.resize(n);
+        unknown.resize(n);
+        absent.resize(n);
+        live.resize(m);
+        eligible.resize(solidCount);
+        lnBeta.resize(m);
+        lnBetaLow.resize(m);
+        lnKs.resize(solidCount);
+        x.resize(n);
+        lnc.resize(m);
+        c.resize(m);
+        logMagnitude.resize(m);
+        f.resize(n);
+        scale.resize(n);
+        floor.resize(n);
+        dx.resize(n);
+        trial.resize(n);
+        diag.resize(n);
+    }
+
+    // The key of a set of conditions, for telling whether successive solves walk a line.
+    static void conditionKey(const Conditions& conditions, std::vector<double>& key) {
+        key.clear();
+        for (std::size_t i = 0; i < conditions.totals.size(); ++i) {
+            key.push_back(conditions.fixedLogFree[i] ? *conditions.fixedLogFree[i]
+                                                     : conditions.totals[i]);
+            key.push_back(conditions.fixedLogFree[i] ? 1.0 : 0.0);
+        }
+    }
+
+    void checkConditions(const Conditions& conditions) const {
+        if (conditions.totals.size() != n || conditions.fixedLogFree.size() != n) {
+            throw Failure(FailureKind::Value,
+                          "the conditions give " + std::to_string(conditions.totals.size()) +
+                              " totals for " + std::to_string(n) + " components");
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& name = system.components[i].name;
+            if (conditions.fixedLogFree[i]) {
+                const double value = *conditions.fixedLogFree[i];
+                if (!std::isfinite(value) || std::abs(value) > 300) {
+                    throw Failure(FailureKind::Value,
+                                  "the fixed free concentration of " + name +
+                                      " is not a number between 1e-300 and 1e300 mol/L");
+                }
+                continue;
+            }
+            const double total = conditions.totals[i];
+            if (!std::isfinite(total) || std::abs(total) > 1e100) {
+                throw Failure(FailureKind::Value,
+                              "the total of " + name + " is not a finite number of mol/L");
+            }
+            if (total < 0 && !hasNegative[i]) {
+                throw Failure(FailureKind::Value,
+                              "the total of " + name +
+                                  " is negative, but no species holds it with a negative "
+                                  "coefficient");
+            }
+        }
+    }
+
+    // Which components are solved for, which are absent, which species and solids count.
+    void classify(const Conditions& conditions) {
+        u.clear();
+        bool changed = !classified;
+        for (std::size_t i = 0; i < n; ++i) {
+            totals[i] = conditions.totals[i];
+            const bool isAbsent = !conditions.fixedLogFree[i] && totals[i] == 0 && !hasNegative[i];
+            const bool isUnknown = !conditions.fixedLogFree[i] && !isAbsent;
+            changed = changed || isAbsent != absent[i] || isUnknown != unknown[i];
+            absent[i] = isAbsent;
+            unknown[i] = isUnknown;
+            if (unknown[i]) {
+                u.push_back(i);
+            }
+        }
+        // Along a grid or a titration the same components stay fixed and absent.
+        if (!changed) {
+            return;
+        }
+        classified = true;
+        for (std::size_t s = 0; s < m; ++s) {
+            live[s] = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (absent[i] && a[s * n + i] != 0) {
+                    live[s] = false;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < solidCount; ++k) {
+            bool onUnknown = false;
+            bool onAbsent = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double coefficient = solidA[k * n + i];
+                onUnknown = onUnknown || (coefficient != 0 && unknown[i]);
+                onAbsent = onAbsent || (coefficient != 0 && absent[i]);
+            }
+            eligible[k] = onUnknown && !onAbsent;
+        }
+    }
+
+    // Constants at ionic strength `ionic` (Davies) or as given (ideal), and the fixed
+    // free concentrations that follow from fixed activities.
+    void setConstants(const Conditions& conditions, double ionic) {
+        double shift = 0;
+        double logGammaUnit = 0;
+        if (conditions.activity == ActivityModel::Davies) {
+            logGammaUnit = daviesLogGamma(1, ionic);
+            shift = logGammaUnit - daviesLogGamma(1, system.ionicStrength);
+        }
+        for (std::size_t s = 0; s < m; ++s) {
+            // ln beta to twice a double's precision: ln 10 is not a double, and a log beta
+            // of 40 carries the error of its product into every concentration it makes.
+            const double logValue = logBeta[s] + shift * daviesShift[s];
+            lnBeta[s] = logValue * ln10;
+            lnBetaLow[s] = std::fma(logValue, ln10, -lnBeta[s]) + logValue * ln10Low;
+        }
+        for (std::size_t k = 0; k < solidCount; ++k) {
+            lnKs[k] = (logKs[k] - shift * solidShift[k]) * ln10;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (conditions.fixedLogFree[i]) {
+                const double z = system.components[i].charge;
+                x[i] = (*conditions.fixedLogFree[i] - z * z * logGammaUnit) * ln10;
+            } else if (absent[i]) {
+                x[i] = minusInfinity;
+            }
+        }
+    }
+
+    void defaultStart() {
+        for (const std::size_t i : u) {
+            x[i] = totals[i] > 0 ? std::log(totals[i]) : neutralStartLn;
+        }
+    }
+
+    // Species concentrations and the balances at x. Returns: false when a concentration
+    // would overflow.
+    bool evaluate(const std::vector<double>& at) {
+        for (std::size_t s = 0; s < m; ++s) {
+            if (!live[s]) {
+                lnc[s] = minusInfinity;
+                c[s] = 0;
+                continue;
+            }
+            // The logarithm in two parts (the rounding of each product and sum kept in
+            // `low`): a log concentration of -700 holds its concentration to 1e-16, not to
+            // the 1e-13 of a plain sum of terms that large.
+            double value = lnBeta[s];
+            double low = lnBetaLow[s];
+            double magnitude = 0;
+            const double* row = &a[s * n];
+            for (std::size_t i = 0; i < n; ++i) {
+                if (row[i] != 0) {
+                    const double product = row[i] * at[i];
+                    magnitude += std::abs(product);
+                    low += std::fma(row[i], at[i], -product);
+                    const double next = value + product;
+                    const double back = next - value;
+                    low += (value - (next - back)) + (product - back);
+                    value = next;
+                }
+            }
+            if (!(value < largestLn)) {
+                return false;
+            }
+            lnc[s] = value + low;
+            c[s] = std::exp(value) * (1 + low);
+            logMagnitude[s] = magnitude;
+        }
+        for (const std::size_t i : u) {
+            // Compensated (Neumaier) summation: near an equivalence point the balance is a
+            // small difference of large terms, and the minor species live in that
+            // difference.
+            double sum = -totals[i];
+            double compensation = 0;
+            double magnitude = 0;
+            double rounding = 0;
+            for (std::size_t s = 0; s < m; ++s) {
+                const double coefficient = a[s * n + i];
+                if (coefficient == 0 || c[s] == 0) {
+                    continue;
+                }
+                const double term = coefficient * c[s];
+                const double next = sum + term;
+                compensation +=
+                    std::abs(sum) >= std::abs(term) ? (sum - next) + term : (term - next) + sum;
+                sum = next;
+                magnitude += std::abs(term);
+                // A free concentration is only as fine as the double of its logarithm:
+                // each species moves by the sum of its terms' granularity.
+                rounding += std::abs(term) * logMagnitude[s];
+            }
+            f[i] = sum + compensation;
+            scale[i] = magnitude;
+            floor[i] = 4 * eps * (rounding + magnitude) + eps * std::abs(totals[i]);
+        }
+        return true;
+    }
+
+    // The merit of a point: the objective whose gradient is the balances,
+    // sum c_s - sum T_i x_i, plus each present solid's amount times its distance from
+    // saturation (the Lagrangian, along which Newton's step for the solids descends).
+    double objective(const std::vector<double>& at) const {
+        double value = 0;
+        for (std::size_t s = 0; s < m; ++s) {
+            value += c[s];
+        }
+        for (const std::size_t i : u) {
+            value -= totals[i] * at[i];
+        }
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            double distance = -lnKs[active[k]];
+            for (const std::size_t i : u) {
+                distance += solidA[active[k] * n + i] * at[i];
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!unknown[i] && solidA[active[k] * n + i] != 0) {
+                    distance += solidA[active[k] * n + i] * at[i];
+                }
+            }
+            value += p[k] * distance;
+        }
+        return value;
+    }
+
+    // The largest balance residual relative to its terms, with the solids' amounts p; and
+    // whether every balance is within max(tolerance, its rounding floor).
+    double residual(bool& converged) const {
+        double worst = 0;
+        converged = true;
+        for (const std::size_t i : u) {
+            double value = f[i];
+            double magnitude = scale[i];
+            for (std::size_t k = 0; k < active.size(); ++k) {
+                const double term = solidA[active[k] * n + i] * p[k];
+                value += term;
+                magnitude += std::abs(term);
+            }
+            const double relative = std::abs(value) / magnitude;
+            worst = std::max(worst, relative);
+            if (!(std::abs(value) <= std::max(options.tolerance * magnitude, floor[i]))) {
+                converged = false;
+            }
+        }
+        return worst;
+    }
+
+    // Newton's step for the active set: solves [J A'; A 0][dx; dp] = [-(f + A'p); b - A x]
+    // in scaled form, leaving dx and p + dp. Solving for the change of the amounts, not
+    // the amounts, keeps the right side small near the solution, where a large one would
+    // leave its rounding in dx. Returns: false when the system is singular.
+    bool newtonStep() {
+        const std::size_t nu = u.size();
+        const std::size_t na = active.size();
+        const std::size_t size = nu + na;
+        matrix.assign(size * size, 0.0);
+        rhs.assign(size, 0.0);
+        for (std::size_t r = 0; r < nu; ++r) {
+            const std::size_t i = u[r];
+            for (std::size_t q = r; q < nu; ++q) {
+                const std::size_t j = u[q];
+                double sum = 0;
+                for (std::size_t s = 0; s < m; ++s) {
+                    const double ai = a[s * n + i];
+                    const double aj = a[s * n + j];
+                    if (ai != 0 && aj != 0) {
+                        sum += ai * aj * c[s];
+                    }
+                }
+                matrix[r * size + q] = sum;
+                matrix[q * size + r] = sum;
+            }
+        }
+        for (std::size_t r = 0; r < nu; ++r) {
+            const double d = matrix[r * size + r];
+            diag[r] = d > 0 && std::isfinite(d) ? 1.0 / std::sqrt(d) : 1.0;
+        }
+        p.resize(na, 0.0);
+        for (std::size_t r = 0; r < nu; ++r) {
+            for (std::size_t q = 0; q < nu; ++q) {
+                matrix[r * size + q] *= diag[r] * diag[q];
+            }
+            double gradient = f[u[r]];
+            for (std::size_t k = 0; k < na; ++k) {
+                gradient += solidA[active[k] * n + u[r]] * p[k];
+            }
+            rhs[r] = -gradient * diag[r];
+        }
+        // The constraints of the solids present, each row scaled to a largest entry of 1.
+        rowScale.assign(na, 1.0);
+        for (std::size_t k = 0; k < na; ++k) {
+            const double* row = &solidA[active[k] * n];
+            double largest = 0;
+            double lnIap = 0;
+            for (std::size_t r = 0; r < nu; ++r) {
+                largest = std::max(largest, std::abs(row[u[r]] * diag[r]));
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                if (row[i] != 0) {
+                    lnIap += row[i] * x[i];
+                }
+            }
+            const double e = largest > 0 ? 1.0 / largest : 1.0;
+            rowScale[k] = e;
+            for (std::size_t r = 0; r < nu; ++r) {
+                const double entry = e * row[u[r]] * diag[r];
+                matrix[(nu + k) * size + r] = entry;
+                matrix[r * size + nu + k] = entry;
+            }
+            rhs[nu + k] = e * (lnKs[active[k]] - lnIap);
+        }
+        // One species that dominates several balances makes J singular to working
+        // precision; a multiple of its diagonal added keeps the step a descent direction.
+        scaled = matrix;
+        scaledRhs = rhs;
+        bool solved = solveDense(matrix, rhs, size);
+        for (double damping = 1e-12; !solved && damping <= 1; damping *= 1e4) {
+            matrix = scaled;
+            rhs = scaledRhs;
+            for (std::size_t r = 0; r < nu; ++r) {
+                matrix[r * size + r] += damping;
+            }
+            solved = solveDense(matrix, rhs, size);
+        }
+        if (!solved) {
+            return false;
+        }
+        std::fill(dx.begin(), dx.end(), 0.0);
+        for (std::size_t r = 0; r < nu; ++r) {
+            dx[u[r]] = rhs[r] * diag[r];
+        }
+        for (std::size_t k = 0; k < na; ++k) {
+            p[k] += rhs[nu + k] * rowScale[k];
+        }
+        return std::all_of(dx.begin(), dx.end(), [](double v) { return std::isfinite(v); });
+    }
+    std::vector<double> rowScale;
+    std::vector<double> scaled;
+    std::vector<double> scaledRhs;
+
+    // Moves x the least distance onto the saturation of every active solid.
+    bool projectOntoSolids() {
+        const std::size_t na = active.size();
+        if (na == 0) {
+            return true;
+        }
+        matrix.assign(na * na, 0.0);
+        rhs.assign(na, 0.0);
+        for (std::size_t k = 0; k < na; ++k) {
+            const double* rowK = &solidA[active[k] * n];
+            double lnIap = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (rowK[i] != 0) {
+                    lnIap += rowK[i] * x[i];
+                }
+            }
+            rhs[k] = lnKs[active[k]] - lnIap;
+            for (std::size_t l = 0; l < na; ++l) {
+                const double* rowL = &solidA[active[l] * n];
+                double sum = 0;
+                for (const std::size_t i : u) {
+                    sum += rowK[i] * rowL[i];
+                }
+                matrix[k * na + l] = sum;
+            }
+        }
+        if (!solveDense(matrix, rhs, na)) {
+            return false;
+        }
+        for (const std::size_t i : u) {
+            for (std::size_t k = 0; k < na; ++k) {
+                x[i] += solidA[active[k] * n + i] * rhs[k];
+            }
+        }
+        return true;
+    }
+
+    // Newton with a damped step for the current active set. Returns: true when converged
+    // (x, c and p hold the solution), false when the iteration limit or a dead end came.
+    bool newton(int limit, double& worst) {
+        bool evaluated = false;
+        // The balances alone may hold to the tolerance while a minor species is still off
+        // (its share of a balance is below the tolerance): the solution counts as found
+        // only after a full step too small to matter, since Newton's error after a step
+        // is of the order of the step squared.
+        double lastStep = u.empty() ? 0.0 : std::numeric_limits<double>::infinity();
+        p.resize(active.size(), 0.0);
+        for (int iteration = 0; iteration <= limit; ++iteration) {
+            if (!evaluated && !evaluate(x)) {
+                return false;
+            }
+            evaluated = false;
+            bool converged = false;
+            // Without solids the balances alone tell convergence; with them, the amounts
+            // come from the step's own solve.
+            if (active.empty()) {
+                worst = residual(converged);
+                if (converged && lastStep <= settledStep) {
+                    return true;
+                }
+            }
+            if (!newtonStep()) {
+                return false;
+            }
+            if (!active.empty()) {
+                worst = residual(converged);
+                if (converged && lastStep <= settledStep) {
+                    return settle();
+                }
+            }
+            if (iteration == limit) {
+                return false;
+            }
+            ++iterations;
+            double largest = 0;
+            double slope = 0;
+            for (const std::size_t i : u) {
+                largest = std::max(largest, std::abs(dx[i]));
+                double gradient = f[i];
+                for (std::size_t k = 0; k < active.size(); ++k) {
+                    gradient += solidA[active[k] * n + i] * p[k];
+                }
+                slope += gradient * dx[i];
+            }
+            const double cap = options.maxLogStep * ln10;
+            double t = largest > cap ? cap / largest : 1.0;
+            if (t == 1.0 && worst < quadraticRegion) {
+                for (const std::size_t i : u) {
+                    x[i] += dx[i];
+                }
+                lastStep = largest;
+                continue;
+            }
+            const double start = objective(x);
+            bool accepted = false;
+            for (int halving = 0; halving < 60; ++halving, t *= 0.5) {
+                trial = x;
+                for (const std::size_t i : u) {
+                    trial[i] += t * dx[i];
+                }
+                if (!evaluate(trial)) {
+                    continue;
+                }
+                const double value = objective(trial);
+                if (value <= start + 1e-4 * t * slope ||
+                    std::abs(value - start) <= 8 * eps * std::abs(start)) {
+                    accepted = true;
+                    break;
+                }
+            }
+            if (!accepted) {
+                return false;
+            }
+            lastStep = t == 1.0 ? largest : std::numeric_limits<double>::infinity();
+            x.swap(trial);
+            evaluated = true;
+        }
+        return false;
+    }
+
+    // The last step of a converged solve, when it still moves a log concentration by more
+    // than its rounding (the amounts of solids take their first values in a step with a
+    // large right side, whose rounding lands in dx). Returns: true.
+    bool settle() {
+        double largest = 0;
+        double size = 1;
+        for (const std::size_t i : u) {
+            largest = std::max(largest, std::abs(dx[i]));
+            size = std::max(size, std::abs(x[i]));
+        }
+        if (largest > 4 * eps * size) {
+            for (const std::size_t i : u) {
+                x[i] += dx[i];
+            }
+            return evaluate(x);
+        }
+        return true;
+    }
+
+    double saturationLn(std::size_t k) const {
+        double value = -lnKs[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            if (solidA[k * n + i] != 0) {
+                value += solidA[k * n + i] * x[i];
+            }
+        }
+        return value;
+    }
+
+    // The balances with solids: Newton per active set, then add the most supersaturated
+    // solid or drop the one with the most negative amount, until neither is left.
+    void solveBalances(SolverSummary& summary, bool fallbackAllowed) {
+        bool fallback = false;
+        int changes = 0;
+        while (true) {
+            double worst = 0;
+            bool ok =
+                projectOntoSolids() &&
+                newton(fallback ? options.maxFallbackIterations : options.maxIterations, worst);
+            if (!ok) {
+                if (fallback || !fallbackAllowed) {
+                    notConverged("the mass balances did not converge (largest relative residual " +
+                                 std::to_string(worst) + " after " + std::to_string(iterations) +
+                                 " steps)");
+                }
+                fallback = true;
+                summary.fallbackStart = true;
+                active.clear();
+                p.clear();
+                defaultStart();
+                continue;
+            }
+            summary.residual = worst;
+            // Drop the solid whose amount is most negative.
+            std::size_t drop = active.size();
+            double mostNegative = 0;
+            for (std::size_t k = 0; k < active.size(); ++k) {
+                if (p[k] < mostNegative) {
+                    mostNegative = p[k];
+                    drop = k;
+                }
+            }
+            if (drop < active.size()) {
+                active.erase(active.begin() + static_cast<std::ptrdiff_t>(drop));
+                p.erase(p.begin() + static_cast<std::ptrdiff_t>(drop));
+            } else {
+                std::size_t add = solidCount;
+                double largest = options.saturationTolerance * ln10;
+                for (std::size_t k = 0; k < solidCount; ++k) {
+                    if (!eligible[k] ||
+                        std::find(active.begin(), active.end(), k) != active.end()) {
+                        continue;
+                    }
+                    const double si = saturationLn(k);
+                    if (si > largest) {
+                        largest = si;
+                        add = k;
+                    }
+                }
+                if (add == solidCount) {
+                    return;
+                }
+                active.push_back(add);
+                p.push_back(0.0);
+            }
+            ++summary.activeSetChanges;
+            if (++changes > options.maxActiveSetChanges) {
+                notConverged("the solids present did not settle after " + std::to_string(changes) +
+                             " changes");
+            }
+        }
+    }
+
+    double ionicStrengthOf() const {
+        double sum = 0;
+        for (std::size_t s = 0; s < m; ++s) {
+            sum += charge[s] * charge[s] * c[s];
+        }
+        return 0.5 * sum;
+    }
+
+    // The start of this solve: the last solution, carried on along the line the last two
+    // solves walked, else the totals.
+    void chooseStart(const Conditions& conditions) {
+        conditionKey(conditions, key);
+        bool extrapolate = false;
+        double ratio = 0;
+        if (haveStart && previousUsable && key.size() == lastKey.size()) {
+            double dot = 0;
+            double lastNorm = 0;
+            double nowNorm = 0;
+            double apart = 0;
+            for (std::size_t j = 0; j < key.size(); ++j) {
+                const double d1 = key[j] - lastKey[j];
+                const double d0 = lastKey[j] - previousKey[j];
+                dot += d1 * d0;
+                lastNorm += d0 * d0;
+                nowNorm += d1 * d1;
+                apart += (d1 - d0) * (d1 - d0);
+            }
+            if (lastNorm > 0 && apart <= 0.01 * nowNorm) {
+                extrapolate = true;
+                ratio = dot / lastNorm;
+            }
+        }
+        for (const std::size_t i : u) {
+            if (haveStart && std::isfinite(lastX[i])) {
+                x[i] = lastX[i];
+                if (extrapolate && std::isfinite(previousX[i])) {
+                    x[i] += ratio * (lastX[i] - previousX[i]);
+                }
+            } else {
+                x[i] = totals[i] > 0 ? std::log(totals[i]) : neutralStartLn;
+            }
+        }
+        active.clear();
+        p.clear();
+        if (haveStart) {
+            for (std::size_t k = 0; k < lastActive.size(); ++k) {
+                if (eligible[lastActive[k]]) {
+                    active.push_back(lastActive[k]);
+                    p.push_back(lastP[k]);
+                }
+            }
+        }
+        previousKey.swap(lastKey);
+        lastKey.swap(key);
+    }
+
+    void remember() {
+        previousUsable = haveStart && lastActive.empty() && active.empty();
+        previousX = lastX;
+        lastX = x;
+        lastActive = active;
+        lastP = p;
+        haveStart = true;
+    }
+
+    void solve(const Conditions& conditions, Equilibrium& result) {
+        checkConditions(conditions);
+        classify(conditions);
+        iterations = 0;
+        SolverSummary summary;
+        chooseStart(conditions);
+        double ionic = haveStart ? lastIonicStrength : 0.0;
+        const bool davies = conditions.activity == ActivityModel::Davies;
+        if (davies) {
+            checkDaviesLimit(system.ionicStrength);
+        }
+        try {
+            for (int round = 1;; ++round) {
+                setConstants(conditions, ionic);
+                solveBalances(summary, true);
+                summary.ionicStrengthRounds = round;
+                const double computed = ionicStrengthOf();
+                if (!davies) {
+                    ionic = computed;
+                    break;
+                }
+                checkDaviesLimit(computed);
+                const bool settled = std::abs(computed - ionic) <=
+                                     options.ionicStrengthTolerance * std::max(computed, 1e-300);
+                ionic = computed;
+                if (settled) {
+                    break;
+                }
+                if (round >= options.maxIonicStrengthRounds) {
+                    notConverged("the ionic strength did not settle after " +
+                                 std::to_string(round) + " rounds");
+                }
+            }
+        } catch (...) {
+            // A failed solve leaves nothing to continue from.
+            haveStart = false;
+            previousUsable = false;
+            throw;
+        }
+        summary.iterations = iterations;
+        lastIonicStrength = ionic;
+        remember();
+        fill(conditions, ionic, summary, result);
+    }
+
+    void fill(const Conditions& conditions, double ionic, const SolverSummary& summary,
+              Equilibrium& result) const {
+        result.concentrations.assign(c.begin(), c.end());
+        result.logConcentrations.resize(m);
+        for (std::size_t s = 0; s < m; ++s) {
+            result.logConcentrations[s] = lnc[s] / ln10;
+        }
+        result.freeConcentrations.assign(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n));
+        result.logFree.resize(n);
+        result.totals.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            result.logFree[i] = x[i] / ln10;
+            if (unknown[i]) {
+                result.totals[i] = totals[i];
+                continue;
+            }
+            double total = 0;
+            for (std::size_t s = 0; s < m; ++s) {
+                total += a[s * n + i] * c[s];
+            }
+            for (std::size_t k = 0; k < active.size(); ++k) {
+                total += solidA[active[k] * n + i] * p[k];
+            }
+            result.totals[i] = total;
+        }
+        result.saturationIndices.resize(solidCount);
+        result.precipitated.assign(solidCount, 0.0);
+        for (std::size_t k = 0; k < solidCount; ++k) {
+            result.saturationIndices[k] = saturationLn(k) / ln10;
+            if (std::isnan(result.saturationIndices[k])) {
+                result.saturationIndices[k] = minusInfinity;
+            }
+        }
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            result.precipitated[active[k]] = p[k];
+            result.saturationIndices[active[k]] = 0;
+        }
+        result.logGamma.assign(m, 0.0);
+        if (conditions.activity == ActivityModel::Davies) {
+            const double unit = daviesLogGamma(1, ionic);
+            for (std::size_t s = 0; s < m; ++s) {
+                result.logGamma[s] = charge[s] * charge[s] * unit;
+            }
+        }
+        result.ionicStrength = ionic;
+        result.summary = summary;
+    }
+};
+
+SpeciationSolver::SpeciationSolver(System system, SolverOptions options)
+    : state_(std::make_unique<State>(std::move(system), options)) {}
+
+SpeciationSolver::~SpeciationSolver() = default;
+SpeciationSolver::SpeciationSolver(SpeciationSolver&&) noexcept = default;
+SpeciationSolver& SpeciationSolver::operator=(SpeciationSolver&&) noexcept = default;
+
+const System& SpeciationSolver::system() const {
+    return state_->system;
+}
+const SolverOptions& SpeciationSolver::options() const {
+    return state_->options;
+}
+
+Equilibrium SpeciationSolver::solve(const Conditions& conditions) {
+    Equilibrium result;
+    solveInto(conditions, result);
+    return result;
+}
+
+void SpeciationSolver::solveInto(const Conditions& conditions, Equilibrium& result) {
+    state_->solve(conditions, result);
+}
+
+void SpeciationSolver::forgetStart() {
+    state_->haveStart = false;
+    state_->previousUsable = false;
+}
+
+Equilibrium solveEquilibrium(const System& system, const Conditions& conditions,
+                             const SolverOptions& options) {
+    SpeciationSolver solver(system, options);
+    return solver.solve(conditions);
+}
+
+} // namespace corvane::equilibria

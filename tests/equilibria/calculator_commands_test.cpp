@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `corvane-calc species` and `complex-titrate` as a user runs them: spawned processes, their
+// output checked against closed forms, and their exit codes.
+#include "calculator_process.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace corvane::testing {
+namespace {
+
+std::string modelPath(const std::string& name, const std::string& text) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("corvane-equilibria-cli-" + name + ".toml");
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+// M2+ + L2- = ML, log K 8, 1 mM of M and 2 mM of L; a titration of 1 mM M with 10 mM L.
+const std::string complexModel = R"toml(name = "one-to-one"
+[[component]]
+name = "M2+"
+[[component]]
+name = "L2-"
+[[species]]
+name = "ML"
+coefficients = { "M2+" = 1, "L2-" = 1 }
+log_beta = 8
+source = "made up for the test"
+[totals]
+"M2+" = 0.001
+"L2-" = 0.002
+[titration]
+volume = 10
+vessel = { "M2+" = 0.001 }
+titrant = { "L2-" = 0.01 }
+to = 2
+step = 0.5
+)toml";
+
+double freeMetal(double logK, double mt, double lt) {
+    const double k = std::pow(10.0, logK);
+    const double b = 1 + k * (lt - mt);
+    return 2 * mt / (b + std::sqrt(b * b + 4 * k * mt));
+}
+
+TEST(SpeciesCommand, PointInJsonHoldsTheQuadraticsRoot) {
+    const CalculatorRun run =
+        runCalculatorProcess({"species", modelPath("point", complexModel), "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const double m = freeMetal(8, 0.001, 0.002);
+    EXPECT_EQ(document["species"][0]["name"], "M2+");
+    EXPECT_NEAR(document["species"][0]["concentration"].get<double>(), m, 1e-12 * m);
+    EXPECT_NEAR(document["species"][2]["concentration"].get<double>(), 0.001 - m, 1e-15);
+    EXPECT_TRUE(document["pH"].is_null());
+}
+
+TEST(SpeciesCommand, GridInCsvHoldsTheFixedVariable) {
+    const CalculatorRun run =
+        runCalculatorProcess({"species", modelPath("grid", complexModel), "--variable", "pL2-",
+                              "--range", "2", "8", "0.5", "--format", "csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "pL2-,M2+,L2-,ML,I");
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        const double pL = 2 + 0.5 * rows;
+        std::istringstream cells(line);
+        std::string cell;
+        std::vector<double> values;
+        while (std::getline(cells, cell, ',')) {
+            values.push_back(std::stod(cell));
+        }
+        ASSERT_EQ(values.size(), 5u) << line;
+        EXPECT_NEAR(values[2], -pL, 1e-13);
+        // With free L fixed, [M] = Mt / (1 + K [L]).
+        EXPECT_NEAR(values[1], std::log10(0.001 / (1 + std::pow(10.0, 8 - pL))), 1e-12);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 13);
+}
+
+TEST(ComplexTitrateCommand, DilutesAndFollowsTheQuadratic) {
+    const CalculatorRun run =
+        runCalculatorProcess({"complex-titrate", modelPath("titration", complexModel), "--variable",
+                              "pM2+", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["columns"][0], "mL");
+    EXPECT_EQ(document["columns"][1], "pM2+");
+    ASSERT_EQ(document["rows"].size(), 5u);
+    for (const nlohmann::json& row : document["rows"]) {
+        const double v = row[0].get<double>();
+        const double mt = 0.001 * 10 / (10 + v);
+        const double lt = 0.01 * v / (10 + v);
+        if (v == 0) {
+            EXPECT_NEAR(row[1].get<double>(), 3, 1e-13);
+            EXPECT_TRUE(row[3].is_null()); // no ligand at all: log of nothing
+            continue;
+        }
+        const double m = freeMetal(8, mt, lt);
+        EXPECT_NEAR(row[1].get<double>(), -std::log10(m), 1e-12) << "at " << v << " mL";
+    }
+}
+
+TEST(EquilibriaCommands, ExitCodesAndReports) {
+    const std::string model = modelPath("codes", complexModel);
+    const std::string bad = modelPath("bad", "name = \"x\"\n[[component]]\nname = \"A+\"\n"
+                                             "[totals]\n\"B\" = 1\n");
+    const std::string noTitration =
+        modelPath("no-titration", "name = \"x\"\n[[component]]\nname = \"A+\"\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string inError;
+    };
+    const Case cases[] = {
+        {{"species", "/nonexistent/model.toml"}, 1, "file error"},
+        {{"species", bad}, 1, "line 5, key \"totals.B\""},
+        {{"species", model, "--variable", "pQ"}, 2, "--variable"},
+        {{"species", model, "--point", "--range", "1", "2", "1"}, 2, "--point"},
+        {{"species", model, "--variable", "pM2+", "--range", "1", "2", "0"}, 1, "step is zero"},
+        {{"species", model, "--range", "1", "2", "x"}, 2, "--range"},
+        {{"complex-titrate", noTitration}, 1, "no [titration]"},
+        {{"complex-titrate", model, "--step", "0"}, 2, "--step"},
+        {{"species"}, 2, "MODEL"},
+    };
+    for (const Case& c : cases) {
+        const CalculatorRun run = runCalculatorProcess(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    const CalculatorRun full = runCalculatorProcessInto({"species", model}, "/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("file error"), std::string::npos) << full.err;
+    for (const char* subcommand : {"species", "complex-titrate"}) {
+        const CalculatorRun help = runCalculatorProcess({subcommand, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_NE(help.out.find("MODEL"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace corvane::testing
