@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the complex-equilibria window calculates and exports, against closed forms: a 1:1
+// complex over a scan of the ligand's p-value, and a complexometric titration before its
+// equivalence point, where the complex is formed completely.
+
+#include "form/equilibria_results.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+using equilibria::ModelFile;
+
+std::vector<std::vector<std::string>> csvCells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        std::string cell;
+        while (std::getline(fields, cell, ',')) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// M2+ + L- = ML+ with log beta 4 (no protons): a teaching example, not a real pair.
+ModelFile oneToOne() {
+    ModelFile model;
+    model.system.name = "one-to-one";
+    model.system.components = {{"M2+", 2}, {"L-", -1}};
+    model.system.species = {{"ML+", {1, 1}, 4.0, "hand-made"}};
+    model.conditions = equilibria::emptyConditions(2);
+    model.conditions.totals = {1e-3, 1e-3};
+    return model;
+}
+
+TEST(EquilibriaResults, DistributionOverPLFollowsTheOneToOneClosedForm) {
+    EquilibriaRequest request;
+    request.model = oneToOne();
+    request.model.grid = equilibria::GridScan{1, 2, 6, 0.5};
+    const EquilibriaResults results = computeEquilibria(request);
+
+    const auto rows = csvCells(distributionCsv(results, 0));
+    ASSERT_EQ(rows.size(), 1u + 9u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"pL-", "M2+ (%)", "ML+ (%)"}));
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const double pL = std::stod(rows[k][0]);
+        EXPECT_DOUBLE_EQ(pL, 2 + 0.5 * static_cast<double>(k - 1));
+        // With [L] held at 10^-pL: [ML]/M_T = beta [L] / (1 + beta [L]).
+        const double betaL = std::pow(10.0, 4.0 - pL);
+        EXPECT_NEAR(std::stod(rows[k][2]), 100 * betaL / (1 + betaL), 1e-10);
+        EXPECT_NEAR(std::stod(rows[k][1]), 100 / (1 + betaL), 1e-10);
+    }
+    // The log c table holds every species: the free components first.
+    const auto logs = csvCells(logConcentrationCsv(results));
+    EXPECT_EQ(logs[0], (std::vector<std::string>{"pL-", "log M2+", "log L-", "log ML+"}));
+    EXPECT_NEAR(std::stod(logs[1][2]), -2.0, 1e-12);
+    // No solids: the variable alone.
+    EXPECT_EQ(csvCells(saturationCsv(results))[0], (std::vector<std::string>{"pL-"}));
+    EXPECT_THROW(titrationCsv(results), Failure);
+}
+
+TEST(EquilibriaResults, TitrationBeforeEquivalenceLeavesTheUntitratedMetalFree) {
+    EquilibriaRequest request;
+    request.model = oneToOne();
+    request.model.system.species[0].logBeta = 20; // complexation complete
+    request.model.conditions.totals = {1e-3, 0};
+    request.model.grid = equilibria::GridScan{1, 2, 3, 1};
+    request.model.titration = equilibria::TitrationPlan{25, {0, 0.01}, 2.5, 0.25};
+    const EquilibriaResults results = computeEquilibria(request);
+    ASSERT_TRUE(results.titration.has_value());
+
+    const auto rows = csvCells(titrationCsv(results));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"V (mL)", "pM2+", "pL-"}));
+    ASSERT_EQ(rows.size(), 1u + 11u);
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k) {
+        const double v = std::stod(rows[k][0]);
+        // Half way: [M] = (25 x 0.001 - v x 0.01) / (25 + v); the complex's dissociation
+        // adds 1e-20 relative.
+        const double free = (25 * 0.001 - v * 0.01) / (25 + v);
+        EXPECT_NEAR(std::stod(rows[k][1]), -std::log10(free), 1e-9) << "at " << v << " mL";
+    }
+}
+
+TEST(EquilibriaResults, TitrationVolumesEndAtTheLastVolume) {
+    const auto volumes = [](double to, double step) {
+        return titrationVolumes(equilibria::TitrationPlan{25, {}, to, step});
+    };
+    EXPECT_EQ(volumes(1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    const std::vector<double> uneven = volumes(1, 0.3);
+    ASSERT_EQ(uneven.size(), 5u);
+    EXPECT_DOUBLE_EQ(uneven[3], 0.9);
+    EXPECT_EQ(uneven.back(), 1.0);
+    // A step that divides the end only up to rounding does not add a point beside it.
+    const std::vector<double> tenths = volumes(5, 0.1);
+    ASSERT_EQ(tenths.size(), 51u);
+    EXPECT_NEAR(tenths.back(), 5, 1e-12);
+}
+
+} // namespace
+} // namespace corvane
