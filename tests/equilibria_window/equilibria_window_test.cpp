@@ -124,7 +124,7 @@ TEST_F(EquilibriaWindowTest, PickedLibrarySystemCalculatesWithEveryChartOfItsSpe
 TEST_F(EquilibriaWindowTest, ComplexometricTitrationDrawsPMAtItsBufferedPH) {
     EquilibriaWindow& w = window();
     pick(w, QStringLiteral("zinc-edta"));
-    ASSERT_EQ(w.field(EquilibriaInput::VesselVolume).text(), QStringLiteral("25"));
+    ASSERT_EQ(w.field(EquilibriaInput::VesselVolume).text().toDouble(), 25.0);
     // A coarse scan, so the titration decides the time; no EDTA in the vessel.
     w.field(EquilibriaInput::Step).setText(QStringLiteral("0.5"));
     w.tables().components().setText(1, static_cast<int>(ComponentColumn::Total), QString());

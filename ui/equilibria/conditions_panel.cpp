@@ -6,9 +6,12 @@
 #include "model/number_text.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 namespace corvane {
 
@@ -55,7 +58,7 @@ ConditionsPanel::ConditionsPanel(QWidget* parent) : QWidget(parent) {
     titrantStep_ = new QLineEdit(this);
     volume_->setPlaceholderText(QStringLiteral("blank: none"));
     for (QLineEdit* field : {from_, to_, step_, volume_, titrantTo_, titrantStep_}) {
-        field->setMaximumWidth(110);
+        field->setMaximumWidth(80);
         connect(field, &QLineEdit::textEdited, this, [this] { changed(); });
         connect(field, &QLineEdit::returnPressed, this, guarded([this] {
                     if (enter_) {
@@ -71,30 +74,30 @@ ConditionsPanel::ConditionsPanel(QWidget* parent) : QWidget(parent) {
         });
     }
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    grid->addWidget(new QLabel(QStringLiteral("Activities"), this), row, 0);
-    grid->addWidget(activity_, row, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Distribution of"), this), row, 4);
-    grid->addWidget(component_, row, 5);
-    ++row;
-    grid->addWidget(new QLabel(QStringLiteral("Scan"), this), row, 0);
-    grid->addWidget(variable_, row, 1);
-    grid->addWidget(new QLabel(label(EquilibriaInput::From), this), row, 2, Qt::AlignRight);
-    grid->addWidget(from_, row, 3);
-    grid->addWidget(new QLabel(label(EquilibriaInput::To), this), row, 4, Qt::AlignRight);
-    grid->addWidget(to_, row, 5);
-    grid->addWidget(new QLabel(label(EquilibriaInput::Step), this), row, 6, Qt::AlignRight);
-    grid->addWidget(step_, row, 7);
-    ++row;
-    grid->addWidget(new QLabel(label(EquilibriaInput::VesselVolume), this), row, 0, 1, 2);
-    grid->addWidget(volume_, row, 2, 1, 2);
-    grid->addWidget(new QLabel(label(EquilibriaInput::TitrantTo), this), row, 4);
-    grid->addWidget(titrantTo_, row, 5);
-    grid->addWidget(new QLabel(label(EquilibriaInput::TitrantStep), this), row, 6);
-    grid->addWidget(titrantStep_, row, 7);
-    grid->setColumnStretch(8, 1);
+    // Three short rows, each read left to right, so the panel fits beside the charts.
+    const auto row = [this](std::initializer_list<std::pair<QString, QWidget*>> items) {
+        auto* line = new QHBoxLayout;
+        for (const auto& [text, widget] : items) {
+            auto* caption = new QLabel(text, this);
+            caption->setBuddy(widget);
+            line->addWidget(caption);
+            line->addWidget(widget);
+            line->addSpacing(8);
+        }
+        line->addStretch(1);
+        return line;
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(row({{QStringLiteral("Activities"), activity_},
+                           {QStringLiteral("Distribution of"), component_}}));
+    layout->addLayout(row({{QStringLiteral("Scan"), variable_},
+                           {label(EquilibriaInput::From), from_},
+                           {label(EquilibriaInput::To), to_},
+                           {label(EquilibriaInput::Step), step_}}));
+    layout->addLayout(row({{label(EquilibriaInput::VesselVolume), volume_},
+                           {label(EquilibriaInput::TitrantTo), titrantTo_},
+                           {label(EquilibriaInput::TitrantStep), titrantStep_}}));
 }
 
 bool ConditionsPanel::holds(EquilibriaInput input) {

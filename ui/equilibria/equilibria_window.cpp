@@ -86,6 +86,8 @@ EquilibriaWindow::EquilibriaWindow() : inputs_(std::make_unique<Inputs>(*this)) 
     split->addWidget(buildInputs());
     split->addWidget(charts_);
     split->setChildrenCollapsible(false);
+    // Below this Qt Charts elides the axis labels and squeezes the legend into the plot.
+    charts_->setMinimumSize(480, 380);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({640, 760});
@@ -168,7 +170,7 @@ QWidget* EquilibriaWindow::buildInputs() {
     scroll->setWidget(inputs);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(360);
+    scroll->setMinimumWidth(380);
     return scroll;
 }
 
