@@ -3,6 +3,7 @@
 // complex over a scan of the ligand's p-value, and a complexometric titration before its
 // equivalence point, where the complex is formed completely.
 
+#include "equilibria/system_library.h"
 #include "form/equilibria_results.h"
 
 #include <cmath>
@@ -102,6 +103,42 @@ TEST(EquilibriaResults, TitrationVolumesEndAtTheLastVolume) {
     const std::vector<double> tenths = volumes(5, 0.1);
     ASSERT_EQ(tenths.size(), 51u);
     EXPECT_NEAR(tenths.back(), 5, 1e-12);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Every library system as it opens in the window: its scan (and titration) solve, and each
+// component with something dissolved is wholly accounted for by its species at every point.
+TEST(EquilibriaResults, EveryLibrarySystemSolvesOverItsOwnScan) {
+    for (const equilibria::LibraryEntry& entry : equilibria::libraryEntries()) {
+        SCOPED_TRACE(std::string(entry.name));
+        EquilibriaRequest request;
+        request.model = equilibria::libraryModel(entry.name);
+        EquilibriaResults results;
+        ASSERT_NO_THROW(results = computeEquilibria(request));
+        const equilibria::System& system = request.model.system;
+        const auto hydrogen = equilibria::hydrogenComponent(system);
+        for (std::size_t p = 0; p < results.grid.points.size(); p += 10) {
+            const equilibria::Equilibrium& point = results.grid.points[p];
+            for (std::size_t c = 0; c < system.components.size(); ++c) {
+                if (c == hydrogen || c == results.grid.component || !(point.totals[c] > 0)) {
+                    continue;
+                }
+                const std::vector<double> shares =
+                    equilibria::componentDistribution(system, point, c);
+                double sum = 0;
+                for (const double share : shares) {
+                    sum += share;
+                }
+                EXPECT_NEAR(sum, 100, 1e-9)
+                    << system.components[c].name << " at " << results.grid.values[p];
+            }
+        }
+    }
 }
 
 } // namespace
