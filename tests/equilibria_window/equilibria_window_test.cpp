@@ -117,8 +117,22 @@ TEST_F(EquilibriaWindowTest, PickedLibrarySystemCalculatesWithEveryChartOfItsSpe
     EXPECT_NEAR(hydrogen[30].y(), -hydrogen[30].x(), 1e-9);
     EXPECT_TRUE(w.status().startsWith(QStringLiteral("Calculated 101 points of pH")))
         << w.status().toStdString();
-    // The data tools export what the chart draws.
-    ASSERT_NE(w.charts().distributionChart().exportDataAction(), nullptr);
+    // Another component's distribution is drawn from the same results at once.
+    w.conditions().componentChoice().setCurrentIndex(1);
+    EXPECT_FALSE(w.isOutOfDate());
+    EXPECT_EQ(w.charts().distributionChart().curveNames(),
+              (QStringList{"Gly-", "HGly", "H2Gly+", "CuGly+", "Cu(Gly)2"}));
+    // Export data writes what the chart draws.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("glycine.csv"));
+    dialogs::setNextFileName(path);
+    w.charts().distributionChart().exportDataAction()->trigger();
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << errors.text();
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 101);
+    EXPECT_EQ(lines[0], QStringLiteral("pH,Gly- (%),HGly (%),H2Gly+ (%),CuGly+ (%),Cu(Gly)2 (%)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2.0,")));
 }
 
 TEST_F(EquilibriaWindowTest, ComplexometricTitrationDrawsPMAtItsBufferedPH) {

@@ -66,7 +66,8 @@ ConditionsPanel::ConditionsPanel(QWidget* parent) : QWidget(parent) {
                     }
                 }));
     }
-    for (QComboBox* box : {activity_, variable_, component_}) {
+    // The charted component changes no result: the window redraws what it has.
+    for (QComboBox* box : {activity_, variable_}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             if (!offering_) {
                 changed();

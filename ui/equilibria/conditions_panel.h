@@ -36,7 +36,7 @@ public:
     // Shows a model's activity, scan and titration plan (defaults where it has none).
     void showModel(const equilibria::ModelFile& model);
 
-    // Called after any change of a choice or a field.
+    // Called after any change of a field or of the activities or scan variable.
     void onChanged(std::function<void()> changed) { changed_ = std::move(changed); }
     // Called when Return is pressed in a field.
     void onEnter(std::function<void()> enter) { enter_ = std::move(enter); }

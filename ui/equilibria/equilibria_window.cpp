@@ -123,6 +123,11 @@ EquilibriaWindow::EquilibriaWindow() : inputs_(std::make_unique<Inputs>(*this)) 
         inputsChanged();
     });
     conditions_->onChanged([this] { inputsChanged(); });
+    connect(&conditions_->componentChoice(), &QComboBox::currentIndexChanged, this, guarded([this] {
+        if (results_ && !outOfDate_) {
+            charts_->showResults(*results_, chartComponent(*results_));
+        }
+    }));
     conditions_->onEnter([this] { calculate(); });
     resize(1440, 900);
 }
