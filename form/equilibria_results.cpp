@@ -96,6 +96,41 @@ std::vector<std::size_t> speciesHolding(const System& system, std::size_t compon
     return holding;
 }
 
+std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& results,
+                                                   std::size_t metal) {
+    const equilibria::ModelFile& model = results.request.model;
+    const System& system = model.system;
+    const auto hydrogen = equilibria::hydrogenComponent(system);
+    if (!results.titration || !model.titration || !hydrogen || metal == *hydrogen ||
+        metal >= system.components.size() || !model.conditions.fixedLogFree[*hydrogen]) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> ligand;
+    for (std::size_t k = 0; k < system.components.size(); ++k) {
+        if (k != *hydrogen && k != metal && model.titration->titrantTotals[k] > 0) {
+            ligand = k;
+            break;
+        }
+    }
+    if (!ligand) {
+        return std::nullopt;
+    }
+    for (std::size_t s = 0; s < system.species.size(); ++s) {
+        const std::vector<int>& a = system.species[s].coefficients;
+        bool oneToOne = a[metal] == 1 && a[*ligand] == 1;
+        for (std::size_t k = 0; k < a.size() && oneToOne; ++k) {
+            oneToOne = k == metal || k == *ligand || a[k] == 0;
+        }
+        if (oneToOne) {
+            // The model fixes -log10 of the H+ activity, which is the pH in either model.
+            const double pH = -*model.conditions.fixedLogFree[*hydrogen];
+            return TitrationConstant{system.species[s].name, equilibria::conditionalConstant(
+                                                                 system, metal, *ligand, s, pH)};
+        }
+    }
+    return std::nullopt;
+}
+
 std::string distributionCsv(const EquilibriaResults& results, std::size_t component,
                             char separator) {
     const System& system = results.request.model.system;

@@ -4,6 +4,7 @@
 // p-value and, when the request has one, the titration; and the tables its charts export.
 // No toolkit here, so the window can run it on a worker thread and tests can run it alone.
 
+#include "equilibria/conditional_constants.h"
 #include "equilibria/grid_scan.h"
 #include "equilibria/titration.h"
 #include "form/equilibria_request.h"
@@ -30,6 +31,17 @@ EquilibriaResults computeEquilibria(const EquilibriaRequest& request);
 
 // Returns: the indices (speciesTable order) of the species that hold `component`.
 std::vector<std::size_t> speciesHolding(const equilibria::System& system, std::size_t component);
+
+// The conditional constant of a complexometric titration as chemists teach it: with the pH
+// held fixed, the titrant's ligand (its first component other than H+ with a total) and
+// `metal`, the 1:1 complex of the two (one of each, nothing else), at that pH. Returns:
+// nothing when the results have no such titration or no such complex.
+struct TitrationConstant {
+    std::string complex; // the complex's name
+    equilibria::ConditionalConstant constant;
+};
+std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& results,
+                                                   std::size_t metal);
 
 // CSV tables of what each chart plots, the scan's variable (or mL) in the first column and
 // numbers that read back exactly:

@@ -143,3 +143,38 @@ TEST(EquilibriaResults, EveryLibrarySystemSolvesOverItsOwnScan) {
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(EquilibriaResults, ZincEdtaAtPh10HasRingbomsConditionalConstant) {
+    EquilibriaRequest request;
+    request.model = equilibria::libraryModel("zinc-edta");
+    request.model.grid = equilibria::GridScan{2, 10, 10, 1}; // the titration is what counts
+    const EquilibriaResults results = computeEquilibria(request);
+    const std::optional<TitrationConstant> constant = titrationConstant(results, 0);
+    ASSERT_TRUE(constant.has_value());
+    EXPECT_EQ(constant->complex, "ZnY2-");
+    // By hand from the file's constants at [H+] = 1e-10: the protonated EDTA and the zinc
+    // hydroxo complexes summed (Harris's alpha_Y4- at pH 10 is 0.36, log 0.45).
+    const double h = 1e-10;
+    const double alphaY =
+        1 + std::pow(10.0, 10.37) * h + std::pow(10.0, 16.50) * h * h +
+        std::pow(10.0, 19.19) * h * h * h + std::pow(10.0, 21.19) * std::pow(h, 4) +
+        std::pow(10.0, 22.69) * std::pow(h, 5) + std::pow(10.0, 22.69) * std::pow(h, 6);
+    const double alphaZn = 1 + std::pow(10.0, -8.96) / h + std::pow(10.0, -16.9) / (h * h) +
+                           std::pow(10.0, -28.4) / std::pow(h, 3) +
+                           std::pow(10.0, -41.2) / std::pow(h, 4);
+    EXPECT_NEAR(constant->constant.logAlphaLigand, std::log10(alphaY), 1e-12);
+    EXPECT_NEAR(constant->constant.logAlphaMetal, std::log10(alphaZn), 1e-12);
+    EXPECT_NEAR(constant->constant.logKPrime, 16.50 - std::log10(alphaY) - std::log10(alphaZn),
+                1e-12);
+
+    // Without a titration at a fixed pH there is none.
+    EquilibriaRequest scan;
+    scan.model = equilibria::libraryModel("copper-glycine");
+    EXPECT_FALSE(titrationConstant(computeEquilibria(scan), 0).has_value());
+}
+
+} // namespace
+} // namespace corvane

@@ -146,6 +146,9 @@ TEST_F(EquilibriaWindowTest, ComplexometricTitrationDrawsPMAtItsBufferedPH) {
     ASSERT_TRUE(w.results()->titration.has_value());
     // pH is held at 10: no pH curve, the zinc's p-value alone.
     EXPECT_EQ(w.charts().titrationChart().curveNames(), (QStringList{"pZn2+"}));
+    // The conditional constant that makes the jump, in the status line.
+    EXPECT_TRUE(w.status().contains(QStringLiteral("At pH 10.00: log K′(ZnY2-) = ")))
+        << w.status().toStdString();
     const QList<QPointF> pZn = w.charts().titrationChart().curvePoints("pZn2+");
     ASSERT_FALSE(pZn.isEmpty());
     // 25 mL of 1 mM zinc with 10 mM EDTA: the equivalence at 2.5 mL, pZn rising across it.

@@ -315,6 +315,15 @@ void EquilibriaWindow::showResults(EquilibriaResults results) {
         text += QStringLiteral(" and %1 titration points").arg(results.titration->points.size());
     }
     text += QStringLiteral("; at most %1 Newton steps a point.").arg(iterations);
+    if (const auto constant = titrationConstant(results, chartComponent(results))) {
+        // Ringbom's conditional constant, what decides whether the titration's jump is sharp.
+        const equilibria::ConditionalConstant& k = constant->constant;
+        text += QStringLiteral(" At pH %1: log K′(%2) = %3 (log K %4, log αM %5, log αL %6).")
+                    .arg(QString::number(k.pH, 'f', 2), QString::fromStdString(constant->complex),
+                         QString::number(k.logKPrime, 'f', 2), QString::number(k.logK, 'f', 2),
+                         QString::number(k.logAlphaMetal, 'f', 2),
+                         QString::number(k.logAlphaLigand, 'f', 2));
+    }
     status_->setText(text);
     results_ = std::move(results);
     outOfDate_ = false;
