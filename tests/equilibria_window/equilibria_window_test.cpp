@@ -269,19 +269,36 @@ TEST_F(EquilibriaWindowTest, LongScanRunsOnTheWorkerAndEndsInTheCharts) {
     w.field(EquilibriaInput::Step).setText(QStringLiteral("0.001"));
     errors.clear();
     QTest::mouseClick(&w.calculateButton(), Qt::LeftButton);
-    EXPECT_TRUE(w.isCalculating());
+    // Handed to the worker: Calculate waits for it (the worker may be done already, but its
+    // result reaches the window only through the event loop).
     EXPECT_FALSE(w.calculateButton().isEnabled());
+    EXPECT_EQ(w.status(), QStringLiteral("Calculating…"));
     w.waitForResults();
     EXPECT_TRUE(errors.text().empty()) << errors.text();
     EXPECT_TRUE(w.calculateButton().isEnabled());
     ASSERT_TRUE(w.results().has_value());
     EXPECT_EQ(w.results()->grid.points.size(), 11001u);
     EXPECT_EQ(w.charts().distributionChart().curvePoints("ZnY2-").size(), 11001);
+    EXPECT_FALSE(w.isOutOfDate());
+
+    // An input changed while the worker runs: its results arrive out of date.
+    QTest::mouseClick(&w.calculateButton(), Qt::LeftButton);
+    ASSERT_FALSE(w.calculateButton().isEnabled());
+    w.tables().components().setText(0, static_cast<int>(ComponentColumn::Total),
+                                    QStringLiteral("0.002"));
+    w.waitForResults();
+    EXPECT_TRUE(w.isOutOfDate());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Out of date"))) << w.status().toStdString();
 }
 
 TEST_F(EquilibriaWindowTest, TypedSystemFromScratchCalculates) {
     EquilibriaWindow& w = window();
     RowTable& components = w.tables().components();
+    // A row added with its button offers its component to the scan as soon as it is named.
+    QTest::mouseClick(&components.addButton(), Qt::LeftButton);
+    ASSERT_EQ(components.rowCount(), 1);
+    components.setText(0, 0, QStringLiteral("Ag+"));
+    EXPECT_GE(w.conditions().variableChoice().findText(QStringLiteral("pAg+")), 0);
     components.setRows({{"Ag+", "", "0.001", "", ""}, {"Cl-", "", "", "", ""}});
     w.tables().species().setRows({{"AgCl", "Ag+, Cl-", "3.31", ""}});
     w.tables().solids().setRows({{"AgCl(s)", "Ag+, Cl-", "-9.74", ""}});

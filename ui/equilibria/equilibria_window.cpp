@@ -203,6 +203,7 @@ void EquilibriaWindow::waitForResults() {
 }
 
 void EquilibriaWindow::inputsChanged() {
+    ++inputChanges_;
     if (!results_ || outOfDate_) {
         return;
     }
@@ -266,6 +267,7 @@ void EquilibriaWindow::calculate() {
         }
         return outcome;
     };
+    calculatedAt_ = inputChanges_;
     if (workOf(request) <= largestAtOnce) {
         finish(run());
         return;
@@ -327,6 +329,9 @@ void EquilibriaWindow::showResults(EquilibriaResults results) {
     status_->setText(text);
     results_ = std::move(results);
     outOfDate_ = false;
+    if (calculatedAt_ != inputChanges_) {
+        inputsChanged();
+    }
 }
 
 void EquilibriaWindow::showModel(const equilibria::ModelFile& model, const QString& systemName) {

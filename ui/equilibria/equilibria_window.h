@@ -88,6 +88,10 @@ private:
     QString systemName_; // the library key of the system on show
     std::optional<EquilibriaResults> results_;
     bool outOfDate_ = false;
+    // Counts input changes, so results that arrive from the worker after one are shown as
+    // out of date at once.
+    unsigned inputChanges_ = 0;
+    unsigned calculatedAt_ = 0;
     std::optional<EquilibriaInput> faultInput_;
     std::optional<EquilibriaCell> faultCell_;
 
