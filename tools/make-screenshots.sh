@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's pictures again: docs/images/main-window.png (the main window after a
-# compute), docs/images/plot-window.png (its plot window) and docs/images/titration-window.png
-# (the solution and titration window), drawn on a virtual X server and optimised losslessly.
+# compute), docs/images/plot-window.png (its plot window), docs/images/titration-window.png
+# (the solution and titration window) and docs/images/equilibria-window.png (the complex-
+# equilibria window), drawn on a virtual X server and optimised losslessly.
 #
 #   tools/make-screenshots.sh                  build tools/corvane-screenshots in build/release
 #   tools/make-screenshots.sh PATH/TO/corvane-screenshots   use a program already built
@@ -47,7 +48,7 @@ QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion \
     xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24" \
     "$program" "$scratch"
 
-for picture in main-window.png plot-window.png titration-window.png; do
+for picture in main-window.png plot-window.png titration-window.png equilibria-window.png; do
     optipng -quiet -o7 -strip all "$scratch/$picture"
     mv "$scratch/$picture" "$images/$picture"
     echo "$images/$picture: $(stat -c %s "$images/$picture") bytes"

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's pictures. Fills a fresh main window with phosphoric acid, computes a pH
 // range, opens its plot, titrates HCl + acetic acid in the solution and titration window,
-// and saves the main window, the plot window and the titration window as PNG files into
+// calculates copper(II) with glycine in the complex-equilibria window, and saves the main
+// window, the plot window, the titration window and the equilibria window as PNG files into
 // the folder named by the one argument. Run it on a real display or a virtual one (Xvfb),
 // so that fonts and styles are those a person sees.
 
 #include "desktop/checked_save.h"
 #include "model/failure.h"
-#include "ui/grafica_app.h"
 #include "plot/plot_title.h"
 #include "plot/plot_window.h"
 #include "plot/plot_windows.h"
+#include "ui/equilibria/equilibria_window.h"
+#include "ui/grafica_app.h"
 #include "ui/titration/sample_panel.h"
 #include "ui/titration/titration_window.h"
 #include "ui/tool_windows.h"
@@ -88,6 +90,16 @@ TitrationWindow& titrate(ToolWindows& tools) {
     return window;
 }
 
+// Copper(II) with glycine from the library, its distribution over pH on show.
+EquilibriaWindow& speciate(ToolWindows& tools) {
+    tools.openEquilibria();
+    EquilibriaWindow& window = *tools.equilibria();
+    window.pickLibrary(QStringLiteral("copper-glycine"));
+    window.calculate();
+    window.waitForResults();
+    return window;
+}
+
 void savePicture(QWidget& window, const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
@@ -98,7 +110,7 @@ void savePicture(QWidget& window, const QString& path) {
     saveBytes(path, png);
 }
 
-void savePictures(GraficaApp& app, const QDir& folder, QWidget& titration) {
+void savePictures(GraficaApp& app, const QDir& folder, QWidget& titration, QWidget& equilibria) {
     PlotWindow* plot = app.plots().find(plotTitle(phosphoricPkas));
     if (plot == nullptr) {
         throw std::runtime_error("the plot window did not open");
@@ -106,6 +118,7 @@ void savePictures(GraficaApp& app, const QDir& folder, QWidget& titration) {
     savePicture(app.mainwindow, folder.filePath(QStringLiteral("main-window.png")));
     savePicture(*plot, folder.filePath(QStringLiteral("plot-window.png")));
     savePicture(titration, folder.filePath(QStringLiteral("titration-window.png")));
+    savePicture(equilibria, folder.filePath(QStringLiteral("equilibria-window.png")));
 }
 
 } // namespace
@@ -125,9 +138,11 @@ int main(int argc, char* argv[]) {
         corvane::ToolWindows& tools = app.addTools(); // as the program shows it
         corvane::computeAndPlot(app);
         corvane::TitrationWindow& titration = corvane::titrate(tools);
+        corvane::EquilibriaWindow& equilibria = corvane::speciate(tools);
         QTimer::singleShot(corvane::settleMilliseconds, [&] {
-            if (corvane::reportingFailures(
-                    std::cerr, [&] { corvane::savePictures(app, folder, titration); })) {
+            if (corvane::reportingFailures(std::cerr, [&] {
+                    corvane::savePictures(app, folder, titration, equilibria);
+                })) {
                 status = 0;
             }
             QApplication::quit();

@@ -2,11 +2,12 @@
 #include "ui/tool_windows.h"
 
 #include "desktop/acid_library_dialog.h"
+#include "desktop/handler_boundary.h"
 #include "form/compute_request.h"
 #include "model/failure.h"
-#include "ui/grafica_app.h"
-#include "desktop/handler_boundary.h"
 #include "model/number_text.h"
+#include "ui/equilibria/equilibria_window.h"
+#include "ui/grafica_app.h"
 #include "ui/titration/sample_panel.h"
 #include "ui/titration/titration_window.h"
 
@@ -49,6 +50,10 @@ ToolWindows::ToolWindows(GraficaApp& app) : app_(app) {
     titrationAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(titrationAction_, &QAction::triggered, titrationAction_,
                      guarded([this] { openTitration(); }));
+    equilibriaAction_ = tools->addAction(QStringLiteral("Complex equilibria…"));
+    equilibriaAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QObject::connect(equilibriaAction_, &QAction::triggered, equilibriaAction_,
+                     guarded([this] { openEquilibria(); }));
 }
 
 ToolWindows::~ToolWindows() = default;
@@ -76,6 +81,13 @@ void ToolWindows::openTitration() {
         }
     }
     showAndRaise(*titration_);
+}
+
+void ToolWindows::openEquilibria() {
+    if (!equilibria_) {
+        equilibria_ = std::make_unique<EquilibriaWindow>();
+    }
+    showAndRaise(*equilibria_);
 }
 
 void ToolWindows::chooseAcid(const LibraryEntry& entry) {

@@ -26,15 +26,17 @@ QStringList texts(const QList<QAction*>& actions) {
     return out;
 }
 
-TEST_F(ToolsMenu, SitsBetweenFileAndHelpWithItsTwoItems) {
+TEST_F(ToolsMenu, SitsBetweenFileAndHelpWithItsThreeItems) {
     const QList<QAction*> menus = app.Principal->menuBar()->actions();
     EXPECT_EQ(texts(menus), (QStringList{"File", "Tools", "help"}));
     ASSERT_EQ(menus.size(), 3);
     const QList<QAction*> items = menus[1]->menu()->actions();
-    EXPECT_EQ(texts(items), (QStringList{"Acid library…", "Solution and titration…"}));
-    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(texts(items),
+              (QStringList{"Acid library…", "Solution and titration…", "Complex equilibria…"}));
+    ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_EQ(items[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     // The main window's own menus keep their items.
     EXPECT_EQ(texts(menus[0]->menu()->actions()), (QStringList{"Save", "Exit"}));
     EXPECT_EQ(texts(menus[2]->menu()->actions()), (QStringList{"About"}));

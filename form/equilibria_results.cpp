@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "form/equilibria_results.h"
+
+#include "equilibria/equilibrium.h"
+#include "model/failure.h"
+#include "model/number_text.h"
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+using equilibria::Equilibrium;
+using equilibria::System;
+
+// A cell of text: a name with the separator or a quote in it is quoted, quotes doubled.
+void appendCell(std::string& out, const std::string& text, char separator) {
+    if (text.find_first_of(std::string{separator, '"', '\n'}) == std::string::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+}
+
+void appendHeader(std::string& out, const std::string& first, const std::vector<std::string>& names,
+                  char separator) {
+    appendCell(out, first, separator);
+    for (const std::string& name : names) {
+        out += separator;
+        appendCell(out, name, separator);
+    }
+    out += '\n';
+}
+
+void appendRow(std::string& out, double first, const std::vector<double>& values, char separator) {
+    appendShortestText(out, first);
+    for (const double value : values) {
+        out += separator;
+        appendShortestText(out, value);
+    }
+    out += '\n';
+}
+
+std::string variableHeader(const EquilibriaResults& results) {
+    return equilibria::variableName(results.request.model.system, results.grid.component);
+}
+
+} // namespace
+
+std::vector<double> titrationVolumes(const equilibria::TitrationPlan& plan) {
+    std::vector<double> volumes;
+    const auto steps = static_cast<std::size_t>(std::floor(plan.to / plan.step + 1e-9));
+    volumes.reserve(steps + 2);
+    for (std::size_t k = 0; k <= steps; ++k) {
+        volumes.push_back(static_cast<double>(k) * plan.step);
+    }
+    if (volumes.back() < plan.to * (1 - 1e-12)) {
+        volumes.push_back(plan.to);
+    }
+    return volumes;
+}
+
+EquilibriaResults computeEquilibria(const EquilibriaRequest& request) {
+    EquilibriaResults results;
+    results.request = request;
+    const equilibria::ModelFile& model = request.model;
+    results.grid = equilibria::scanGrid(model.system, model.conditions,
+                                        model.grid.value_or(equilibria::GridScan{}));
+    if (model.titration) {
+        equilibria::TitrationSetup setup;
+        setup.vesselVolume = model.titration->vesselVolume;
+        setup.vessel = model.conditions;
+        setup.titrantTotals = model.titration->titrantTotals;
+        results.titration =
+            equilibria::simulateTitration(model.system, setup, titrationVolumes(*model.titration));
+    }
+    return results;
+}
+
+std::vector<std::size_t> speciesHolding(const System& system, std::size_t component) {
+    std::vector<std::size_t> holding;
+    const std::vector<equilibria::Species> table = equilibria::speciesTable(system);
+    for (std::size_t s = 0; s < table.size(); ++s) {
+        if (component < table[s].coefficients.size() && table[s].coefficients[component] != 0) {
+            holding.push_back(s);
+        }
+    }
+    return holding;
+}
+
+std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& results,
+                                                   std::size_t metal) {
+    const equilibria::ModelFile& model = results.request.model;
+    const System& system = model.system;
+    const auto hydrogen = equilibria::hydrogenComponent(system);
+    if (!results.titration || !model.titration || !hydrogen || metal == *hydrogen ||
+        metal >= system.components.size() || !model.conditions.fixedLogFree[*hydrogen]) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> ligand;
+    for (std::size_t k = 0; k < system.components.size(); ++k) {
+        if (k != *hydrogen && k != metal && model.titration->titrantTotals[k] > 0) {
+            ligand = k;
+            break;
+        }
+    }
+    if (!ligand) {
+        return std::nullopt;
+    }
+    for (std::size_t s = 0; s < system.species.size(); ++s) {
+        const std::vector<int>& a = system.species[s].coefficients;
+        bool oneToOne = a[metal] == 1 && a[*ligand] == 1;
+        for (std::size_t k = 0; k < a.size() && oneToOne; ++k) {
+            oneToOne = k == metal || k == *ligand || a[k] == 0;
+        }
+        if (oneToOne) {
+            // The model fixes -log10 of the H+ activity, which is the pH in either model.
+            const double pH = -*model.conditions.fixedLogFree[*hydrogen];
+            return TitrationConstant{system.species[s].name, equilibria::conditionalConstant(
+                                                                 system, metal, *ligand, s, pH)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string distributionCsv(const EquilibriaResults& results, std::size_t component,
+                            char separator) {
+    const System& system = results.request.model.system;
+    if (component >= system.components.size()) {
+        throw Failure(FailureKind::Value, "no component " + std::to_string(component + 1));
+    }
+    const std::vector<std::size_t> holding = speciesHolding(system, component);
+    const std::vector<equilibria::Species> table = equilibria::speciesTable(system);
+    std::vector<std::string> names;
+    for (const std::size_t s : holding) {
+        names.push_back(table[s].name + " (%)");
+    }
+    std::string out;
+    appendHeader(out, variableHeader(results), names, separator);
+    std::vector<double> row(holding.size());
+    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
+        const std::vector<double> shares =
+            equilibria::componentDistribution(system, results.grid.points[p], component);
+        for (std::size_t k = 0; k < holding.size(); ++k) {
+            row[k] = shares[holding[k]];
+        }
+        appendRow(out, results.grid.values[p], row, separator);
+    }
+    return out;
+}
+
+std::string logConcentrationCsv(const EquilibriaResults& results, char separator) {
+    const System& system = results.request.model.system;
+    std::vector<std::string> names;
+    for (const equilibria::Species& species : equilibria::speciesTable(system)) {
+        names.push_back("log " + species.name);
+    }
+    std::string out;
+    appendHeader(out, variableHeader(results), names, separator);
+    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
+        appendRow(out, results.grid.values[p], results.grid.points[p].logConcentrations, separator);
+    }
+    return out;
+}
+
+std::string saturationCsv(const EquilibriaResults& results, char separator) {
+    const System& system = results.request.model.system;
+    std::vector<std::string> names;
+    for (const equilibria::Solid& solid : system.solids) {
+        names.push_back("SI " + solid.name);
+    }
+    std::string out;
+    appendHeader(out, variableHeader(results), names, separator);
+    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
+        appendRow(out, results.grid.values[p], results.grid.points[p].saturationIndices, separator);
+    }
+    return out;
+}
+
+std::string titrationCsv(const EquilibriaResults& results, char separator) {
+    if (!results.titration) {
+        throw Failure(FailureKind::Value, "no titration was calculated: give a vessel volume");
+    }
+    const System& system = results.request.model.system;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < system.components.size(); ++k) {
+        names.push_back(equilibria::variableName(system, k));
+    }
+    std::string out;
+    appendHeader(out, "V (mL)", names, separator);
+    const equilibria::TitrationCurve& curve = *results.titration;
+    std::vector<double> row(system.components.size());
+    for (std::size_t p = 0; p < curve.points.size(); ++p) {
+        const Equilibrium& point = curve.points[p];
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            // p of the activity for H+ (what a pH meter reads), of the free concentration
+            // for the others.
+            row[k] = system.components[k].name == "H+" ? equilibria::pHOf(system, point)
+                                                       : -point.logFree[k];
+        }
+        appendRow(out, curve.volumes[p], row, separator);
+    }
+    return out;
+}
+
+} // namespace corvane

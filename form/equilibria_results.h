@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the complex-equilibria window calculates from a request: the scan over pH or a
+// p-value and, when the request has one, the titration; and the tables its charts export.
+// No toolkit here, so the window can run it on a worker thread and tests can run it alone.
+
+#include "equilibria/conditional_constants.h"
+#include "equilibria/grid_scan.h"
+#include "equilibria/titration.h"
+#include "form/equilibria_request.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct EquilibriaResults {
+    EquilibriaRequest request;
+    equilibria::SpeciationGrid grid;
+    std::optional<equilibria::TitrationCurve> titration;
+};
+
+// The titrant volumes of a plan: 0, step, 2 step, ... up to `to` (included when the step
+// divides it, and always as the last point).
+std::vector<double> titrationVolumes(const equilibria::TitrationPlan& plan);
+
+// Solves the scan and the titration. Fails as scanGrid and simulateTitration do.
+EquilibriaResults computeEquilibria(const EquilibriaRequest& request);
+
+// Returns: the indices (speciesTable order) of the species that hold `component`.
+std::vector<std::size_t> speciesHolding(const equilibria::System& system, std::size_t component);
+
+// The conditional constant of a complexometric titration as chemists teach it: with the pH
+// held fixed, the titrant's ligand (its first component other than H+ with a total) and
+// `metal`, the 1:1 complex of the two (one of each, nothing else), at that pH. Returns:
+// nothing when the results have no such titration or no such complex.
+struct TitrationConstant {
+    std::string complex; // the complex's name
+    equilibria::ConditionalConstant constant;
+};
+std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& results,
+                                                   std::size_t metal);
+
+// CSV tables of what each chart plots, the scan's variable (or mL) in the first column and
+// numbers that read back exactly:
+//   distributionCsv  % of `component`'s dissolved total in each species that holds it,
+//   logConcentrationCsv  log10 c of every species,
+//   saturationCsv  the saturation index of every solid (none: the variable alone),
+//   titrationCsv  pH (when H+ is a component) and p of every other component, per mL.
+// `separator` goes between the cells. Fail with FailureKind::Value when there is no
+// titration (titrationCsv) or `component` is out of range.
+std::string distributionCsv(const EquilibriaResults& results, std::size_t component,
+                            char separator = ',');
+std::string logConcentrationCsv(const EquilibriaResults& results, char separator = ',');
+std::string saturationCsv(const EquilibriaResults& results, char separator = ',');
+std::string titrationCsv(const EquilibriaResults& results, char separator = ',');
+
+} // namespace corvane

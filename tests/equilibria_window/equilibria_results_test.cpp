@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the complex-equilibria window calculates and exports, against closed forms: a 1:1
+// complex over a scan of the ligand's p-value, and a complexometric titration before its
+// equivalence point, where the complex is formed completely.
+
+#include "equilibria/system_library.h"
+#include "form/equilibria_results.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+using equilibria::ModelFile;
+
+std::vector<std::vector<std::string>> csvCells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        std::string cell;
+        while (std::getline(fields, cell, ',')) {
+            cells.push_back(cell);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// M2+ + L- = ML+ with log beta 4 (no protons): a teaching example, not a real pair.
+ModelFile oneToOne() {
+    ModelFile model;
+    model.system.name = "one-to-one";
+    model.system.components = {{"M2+", 2}, {"L-", -1}};
+    model.system.species = {{"ML+", {1, 1}, 4.0, "hand-made"}};
+    model.conditions = equilibria::emptyConditions(2);
+    model.conditions.totals = {1e-3, 1e-3};
+    return model;
+}
+
+TEST(EquilibriaResults, DistributionOverPLFollowsTheOneToOneClosedForm) {
+    EquilibriaRequest request;
+    request.model = oneToOne();
+    request.model.grid = equilibria::GridScan{1, 2, 6, 0.5};
+    const EquilibriaResults results = computeEquilibria(request);
+
+    const auto rows = csvCells(distributionCsv(results, 0));
+    ASSERT_EQ(rows.size(), 1u + 9u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"pL-", "M2+ (%)", "ML+ (%)"}));
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const double pL = std::stod(rows[k][0]);
+        EXPECT_DOUBLE_EQ(pL, 2 + 0.5 * static_cast<double>(k - 1));
+        // With [L] held at 10^-pL: [ML]/M_T = beta [L] / (1 + beta [L]).
+        const double betaL = std::pow(10.0, 4.0 - pL);
+        EXPECT_NEAR(std::stod(rows[k][2]), 100 * betaL / (1 + betaL), 1e-10);
+        EXPECT_NEAR(std::stod(rows[k][1]), 100 / (1 + betaL), 1e-10);
+    }
+    // The log c table holds every species: the free components first.
+    const auto logs = csvCells(logConcentrationCsv(results));
+    EXPECT_EQ(logs[0], (std::vector<std::string>{"pL-", "log M2+", "log L-", "log ML+"}));
+    EXPECT_NEAR(std::stod(logs[1][2]), -2.0, 1e-12);
+    // No solids: the variable alone.
+    EXPECT_EQ(csvCells(saturationCsv(results))[0], (std::vector<std::string>{"pL-"}));
+    EXPECT_THROW(titrationCsv(results), Failure);
+}
+
+TEST(EquilibriaResults, TitrationBeforeEquivalenceLeavesTheUntitratedMetalFree) {
+    EquilibriaRequest request;
+    request.model = oneToOne();
+    request.model.system.species[0].logBeta = 20; // complexation complete
+    request.model.conditions.totals = {1e-3, 0};
+    request.model.grid = equilibria::GridScan{1, 2, 3, 1};
+    request.model.titration = equilibria::TitrationPlan{25, {0, 0.01}, 2.5, 0.25};
+    const EquilibriaResults results = computeEquilibria(request);
+    ASSERT_TRUE(results.titration.has_value());
+
+    const auto rows = csvCells(titrationCsv(results));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"V (mL)", "pM2+", "pL-"}));
+    ASSERT_EQ(rows.size(), 1u + 11u);
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k) {
+        const double v = std::stod(rows[k][0]);
+        // Half way: [M] = (25 x 0.001 - v x 0.01) / (25 + v); the complex's dissociation
+        // adds 1e-20 relative.
+        const double free = (25 * 0.001 - v * 0.01) / (25 + v);
+        EXPECT_NEAR(std::stod(rows[k][1]), -std::log10(free), 1e-9) << "at " << v << " mL";
+    }
+}
+
+TEST(EquilibriaResults, TitrationVolumesEndAtTheLastVolume) {
+    const auto volumes = [](double to, double step) {
+        return titrationVolumes(equilibria::TitrationPlan{25, {}, to, step});
+    };
+    EXPECT_EQ(volumes(1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    const std::vector<double> uneven = volumes(1, 0.3);
+    ASSERT_EQ(uneven.size(), 5u);
+    EXPECT_DOUBLE_EQ(uneven[3], 0.9);
+    EXPECT_EQ(uneven.back(), 1.0);
+    // A step that divides the end only up to rounding does not add a point beside it.
+    const std::vector<double> tenths = volumes(5, 0.1);
+    ASSERT_EQ(tenths.size(), 51u);
+    EXPECT_NEAR(tenths.back(), 5, 1e-12);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Every library system as it opens in the window: its scan (and titration) solve, and each
+// component with something dissolved is wholly accounted for by its species at every point.
+TEST(EquilibriaResults, EveryLibrarySystemSolvesOverItsOwnScan) {
+    for (const equilibria::LibraryEntry& entry : equilibria::libraryEntries()) {
+        SCOPED_TRACE(std::string(entry.name));
+        EquilibriaRequest request;
+        request.model = equilibria::libraryModel(entry.name);
+        EquilibriaResults results;
+        ASSERT_NO_THROW(results = computeEquilibria(request));
+        const equilibria::System& system = request.model.system;
+        const auto hydrogen = equilibria::hydrogenComponent(system);
+        for (std::size_t p = 0; p < results.grid.points.size(); p += 10) {
+            const equilibria::Equilibrium& point = results.grid.points[p];
+            for (std::size_t c = 0; c < system.components.size(); ++c) {
+                if (c == hydrogen || c == results.grid.component || !(point.totals[c] > 0)) {
+                    continue;
+                }
+                const std::vector<double> shares =
+                    equilibria::componentDistribution(system, point, c);
+                double sum = 0;
+                for (const double share : shares) {
+                    sum += share;
+                }
+                EXPECT_NEAR(sum, 100, 1e-9)
+                    << system.components[c].name << " at " << results.grid.values[p];
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(EquilibriaResults, ZincEdtaAtPh10HasRingbomsConditionalConstant) {
+    EquilibriaRequest request;
+    request.model = equilibria::libraryModel("zinc-edta");
+    request.model.grid = equilibria::GridScan{2, 10, 10, 1}; // the titration is what counts
+    const EquilibriaResults results = computeEquilibria(request);
+    const std::optional<TitrationConstant> constant = titrationConstant(results, 0);
+    ASSERT_TRUE(constant.has_value());
+    EXPECT_EQ(constant->complex, "ZnY2-");
+    // By hand from the file's constants at [H+] = 1e-10: the protonated EDTA and the zinc
+    // hydroxo complexes summed (Harris's alpha_Y4- at pH 10 is 0.36, log 0.45).
+    const double h = 1e-10;
+    const double alphaY =
+        1 + std::pow(10.0, 10.37) * h + std::pow(10.0, 16.50) * h * h +
+        std::pow(10.0, 19.19) * h * h * h + std::pow(10.0, 21.19) * std::pow(h, 4) +
+        std::pow(10.0, 22.69) * std::pow(h, 5) + std::pow(10.0, 22.69) * std::pow(h, 6);
+    const double alphaZn = 1 + std::pow(10.0, -8.96) / h + std::pow(10.0, -16.9) / (h * h) +
+                           std::pow(10.0, -28.4) / std::pow(h, 3) +
+                           std::pow(10.0, -41.2) / std::pow(h, 4);
+    EXPECT_NEAR(constant->constant.logAlphaLigand, std::log10(alphaY), 1e-12);
+    EXPECT_NEAR(constant->constant.logAlphaMetal, std::log10(alphaZn), 1e-12);
+    EXPECT_NEAR(constant->constant.logKPrime, 16.50 - std::log10(alphaY) - std::log10(alphaZn),
+                1e-12);
+
+    // Without a titration at a fixed pH there is none.
+    EquilibriaRequest scan;
+    scan.model = equilibria::libraryModel("copper-glycine");
+    EXPECT_FALSE(titrationConstant(computeEquilibria(scan), 0).has_value());
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The complex-equilibria window as a user meets it: opened from the Tools menu, a library
+// system picked and calculated, the charts holding the right species, a model saved and
+// loaded back, a bad input named where it is, a long scan on the worker thread.
+
+#include "captured_errors.h"
+#include "desktop/dialogs.h"
+#include "equilibria/model_file.h"
+#include "ui/equilibria/conditions_panel.h"
+#include "ui/equilibria/curve_chart.h"
+#include "ui/equilibria/equilibria_charts.h"
+#include "ui/equilibria/equilibria_window.h"
+#include "ui/equilibria/model_tables.h"
+#include "ui/equilibria/system_panel.h"
+#include "ui/grafica_app.h"
+#include "ui/tool_windows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::CapturedErrors;
+
+class EquilibriaWindowTest : public ::testing::Test {
+protected:
+    EquilibriaWindowTest() { dialogs::resetSeam(); }
+    ~EquilibriaWindowTest() override { dialogs::resetSeam(); }
+
+    EquilibriaWindow& window() {
+        tools.equilibriaAction().trigger();
+        EquilibriaWindow* opened = tools.equilibria();
+        EXPECT_NE(opened, nullptr);
+        return *opened;
+    }
+
+    // Picks the library entry with `key` from the drop-down, as a user does.
+    static void pick(EquilibriaWindow& window, const QString& key) {
+        QComboBox& library = window.systemPanel().libraryChoice();
+        const int index = library.findData(key);
+        ASSERT_GT(index, 0) << key.toStdString();
+        library.setCurrentIndex(index);
+        emit library.activated(index);
+    }
+
+    // Presses Calculate and waits for the charts; true when no failure was reported.
+    bool calculate(EquilibriaWindow& window) {
+        errors.clear();
+        QTest::mouseClick(&window.calculateButton(), Qt::LeftButton);
+        window.waitForResults();
+        return errors.text().empty();
+    }
+
+    static QStringList tableColumn(const RowTable& table, int column) {
+        QStringList texts;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            texts << table.text(row, column);
+        }
+        return texts;
+    }
+
+    CapturedErrors errors;
+    GraficaApp app;
+    ToolWindows& tools = app.addTools();
+};
+
+TEST_F(EquilibriaWindowTest, OpensOnceFromTheToolsMenu) {
+    EquilibriaWindow& first = window();
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(first.windowTitle(), QStringLiteral("Corvane: Complex equilibria"));
+    EXPECT_EQ(&window(), &first);
+}
+
+TEST_F(EquilibriaWindowTest, PickedLibrarySystemCalculatesWithEveryChartOfItsSpecies) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("copper-glycine"));
+    EXPECT_EQ(w.systemPanel().libraryChoice().currentIndex(), 0); // back to its prompt
+    EXPECT_EQ(w.field(EquilibriaInput::Title).text(), QStringLiteral("Copper(II) with glycine"));
+    EXPECT_EQ(tableColumn(w.tables().components(), 0), (QStringList{"Cu2+", "Gly-", "H+"}));
+    EXPECT_EQ(w.conditions().variableChoice().currentText(), QStringLiteral("pH"));
+    EXPECT_EQ(w.conditions().chartComponent(), QStringLiteral("Cu2+"));
+
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    ASSERT_TRUE(w.results().has_value());
+    // pH 2 to 12 by 0.1.
+    EXPECT_EQ(w.results()->grid.points.size(), 101u);
+    // Copper's distribution: the species that hold copper, free Cu2+ first.
+    EXPECT_EQ(w.charts().distributionChart().curveNames(),
+              (QStringList{"Cu2+", "CuGly+", "Cu(Gly)2", "CuOH+", "Cu2(OH)2 2+"}));
+    // Every share is a percentage and they add to 100 at each pH.
+    const QList<QPointF> free = w.charts().distributionChart().curvePoints("Cu2+");
+    ASSERT_EQ(free.size(), 101);
+    EXPECT_NEAR(free.front().x(), 2.0, 1e-12);
+    double sum = 0;
+    for (const QString& name : w.charts().distributionChart().curveNames()) {
+        const QList<QPointF> points = w.charts().distributionChart().curvePoints(name);
+        sum += points[50].y();
+    }
+    EXPECT_NEAR(sum, 100, 1e-9);
+    // At pH 2 glycine is protonated and copper is nearly all free.
+    EXPECT_GT(free.front().y(), 99.0);
+    // log c: every species, the three free components first.
+    const QStringList logs = w.charts().logConcentrationChart().curveNames();
+    ASSERT_EQ(logs.size(), 3 + 7);
+    EXPECT_EQ(logs.mid(0, 3), (QStringList{"Cu2+", "Gly-", "H+"}));
+    EXPECT_EQ(w.charts().saturationChart().curveNames(), (QStringList{"Cu(OH)2(s)"}));
+    // The H+ line of log c is -pH.
+    const QList<QPointF> hydrogen = w.charts().logConcentrationChart().curvePoints("H+");
+    EXPECT_NEAR(hydrogen[30].y(), -hydrogen[30].x(), 1e-9);
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Calculated 101 points of pH")))
+        << w.status().toStdString();
+    // Another component's distribution is drawn from the same results at once.
+    w.conditions().componentChoice().setCurrentIndex(1);
+    EXPECT_FALSE(w.isOutOfDate());
+    EXPECT_EQ(w.charts().distributionChart().curveNames(),
+              (QStringList{"Gly-", "HGly", "H2Gly+", "CuGly+", "Cu(Gly)2"}));
+    // Export data writes what the chart draws.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("glycine.csv"));
+    dialogs::setNextFileName(path);
+    w.charts().distributionChart().exportDataAction()->trigger();
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << errors.text();
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 101);
+    EXPECT_EQ(lines[0], QStringLiteral("pH,Gly- (%),HGly (%),H2Gly+ (%),CuGly+ (%),Cu(Gly)2 (%)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2.0,")));
+}
+
+TEST_F(EquilibriaWindowTest, ComplexometricTitrationDrawsPMAtItsBufferedPH) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("zinc-edta"));
+    ASSERT_EQ(w.field(EquilibriaInput::VesselVolume).text().toDouble(), 25.0);
+    // A coarse scan, so the titration decides the time; no EDTA in the vessel.
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("0.5"));
+    w.tables().components().setText(1, static_cast<int>(ComponentColumn::Total), QString());
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    ASSERT_TRUE(w.results()->titration.has_value());
+    // pH is held at 10: no pH curve, the zinc's p-value alone.
+    EXPECT_EQ(w.charts().titrationChart().curveNames(), (QStringList{"pZn2+"}));
+    // The conditional constant that makes the jump, in the status line.
+    EXPECT_TRUE(w.status().contains(QStringLiteral("At pH 10.00: log K′(ZnY2-) = ")))
+        << w.status().toStdString();
+    const QList<QPointF> pZn = w.charts().titrationChart().curvePoints("pZn2+");
+    ASSERT_FALSE(pZn.isEmpty());
+    // 25 mL of 1 mM zinc with 10 mM EDTA: the equivalence at 2.5 mL, pZn rising across it.
+    const auto at = [&](double volume) {
+        for (const QPointF& point : pZn) {
+            if (std::abs(point.x() - volume) < 1e-9) {
+                return point.y();
+            }
+        }
+        ADD_FAILURE() << "no point at " << volume << " mL";
+        return 0.0;
+    };
+    EXPECT_GT(at(3.0) - at(2.0), 4.0);
+}
+
+TEST_F(EquilibriaWindowTest, SavedModelLoadsBackAsItWasTyped) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("aluminium-hydroxide"));
+    // A change the library's file does not have.
+    w.tables().components().setText(0, static_cast<int>(ComponentColumn::Total),
+                                    QStringLiteral("0.002"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("aluminium"));
+    dialogs::setNextFileName(path, QStringLiteral("Model files (*.toml)"));
+    errors.clear();
+    QTest::mouseClick(&w.systemPanel().saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    ASSERT_TRUE(QFileInfo::exists(path + ".toml")) << "the suffix is added";
+
+    // The file reads with the model's own reader.
+    const equilibria::ModelFile saved = equilibria::loadModelFile((path + ".toml").toStdString());
+    EXPECT_EQ(saved.system.name, "aluminium-hydroxide");
+    EXPECT_EQ(saved.conditions.totals[0], 0.002);
+    EXPECT_EQ(saved.system.solids.size(), 1u);
+
+    // Into a fresh window: the same tables.
+    const QStringList species = tableColumn(w.tables().species(), 1);
+    const QStringList constants = tableColumn(w.tables().species(), 2);
+    pick(w, QStringLiteral("silver-chloride"));
+    ASSERT_NE(tableColumn(w.tables().species(), 1), species);
+    dialogs::setNextOpenFileName(path + ".toml");
+    QTest::mouseClick(&w.systemPanel().loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(errors.text().empty()) << errors.text();
+    EXPECT_EQ(tableColumn(w.tables().species(), 1), species);
+    EXPECT_EQ(tableColumn(w.tables().species(), 2), constants);
+    EXPECT_EQ(w.tables().components().text(0, static_cast<int>(ComponentColumn::Total)),
+              QStringLiteral("0.002"));
+    EXPECT_EQ(w.field(EquilibriaInput::Title).text(),
+              QStringLiteral("Aluminium hydrolysis with Al(OH)3"));
+    ASSERT_TRUE(calculate(w)) << errors.text();
+}
+
+TEST_F(EquilibriaWindowTest, UnreadableModelFileIsNamedAndChangesNothing) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("copper-glycine"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("broken.toml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name = \"broken\"\n[[component]]\nname = 3\n");
+    }
+    dialogs::setNextOpenFileName(path);
+    dialogs::setNextAnswer(QMessageBox::Ok);
+    errors.clear();
+    QTest::mouseClick(&w.systemPanel().loadButton(), Qt::LeftButton);
+    EXPECT_NE(errors.text().find("line 3"), std::string::npos) << errors.text();
+    ASSERT_TRUE(dialogs::lastMessage().has_value());
+    EXPECT_EQ(dialogs::lastMessage()->icon, QMessageBox::Warning);
+    EXPECT_EQ(tableColumn(w.tables().components(), 0), (QStringList{"Cu2+", "Gly-", "H+"}));
+}
+
+TEST_F(EquilibriaWindowTest, BadCellIsNamedUnderTheInputsAndTheOldChartsStay) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("copper-glycine"));
+    ASSERT_TRUE(calculate(w));
+    const QStringList before = w.charts().distributionChart().curveNames();
+
+    // Species row 4 is CuGly+.
+    w.tables().species().setText(3, static_cast<int>(FormedColumn::LogConstant),
+                                 QStringLiteral("8,19"));
+    EXPECT_TRUE(w.isOutOfDate());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Out of date")));
+    EXPECT_FALSE(calculate(w));
+    const QString expected = QStringLiteral("Species row 4, log β: \"8,19\" is not a number");
+    EXPECT_EQ(w.note(), expected);
+    EXPECT_EQ(w.status(), QStringLiteral("Not calculated: ") + expected);
+    ASSERT_TRUE(w.faultCell().has_value());
+    EXPECT_EQ(w.faultCell()->table, EquilibriaTable::Species);
+    EXPECT_EQ(w.faultCell()->row, 3u);
+    EXPECT_EQ(w.tables().species().table().currentRow(), 3);
+    EXPECT_EQ(w.charts().distributionChart().curveNames(), before);
+
+    // Mended, the note goes.
+    w.tables().species().setText(3, static_cast<int>(FormedColumn::LogConstant),
+                                 QStringLiteral("8.19"));
+    EXPECT_TRUE(calculate(w)) << errors.text();
+    EXPECT_TRUE(w.note().isEmpty());
+    EXPECT_FALSE(w.faultCell().has_value());
+}
+
+TEST_F(EquilibriaWindowTest, BadFieldIsFramedAndNamed) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("silver-chloride"));
+    EXPECT_EQ(w.conditions().variableChoice().currentText(), QStringLiteral("pCl-"));
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("0"));
+    EXPECT_FALSE(calculate(w));
+    EXPECT_EQ(w.faultInput(), EquilibriaInput::Step);
+    EXPECT_TRUE(w.note().startsWith(QStringLiteral("Step: ")));
+    EXPECT_FALSE(w.field(EquilibriaInput::Step).styleSheet().isEmpty());
+}
+
+TEST_F(EquilibriaWindowTest, LongScanRunsOnTheWorkerAndEndsInTheCharts) {
+    EquilibriaWindow& w = window();
+    pick(w, QStringLiteral("zinc-edta"));
+    w.field(EquilibriaInput::VesselVolume).clear();
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("0.001"));
+    errors.clear();
+    QTest::mouseClick(&w.calculateButton(), Qt::LeftButton);
+    // Handed to the worker: Calculate waits for it (the worker may be done already, but its
+    // result reaches the window only through the event loop).
+    EXPECT_FALSE(w.calculateButton().isEnabled());
+    EXPECT_EQ(w.status(), QStringLiteral("Calculating…"));
+    w.waitForResults();
+    EXPECT_TRUE(errors.text().empty()) << errors.text();
+    EXPECT_TRUE(w.calculateButton().isEnabled());
+    ASSERT_TRUE(w.results().has_value());
+    EXPECT_EQ(w.results()->grid.points.size(), 11001u);
+    EXPECT_EQ(w.charts().distributionChart().curvePoints("ZnY2-").size(), 11001);
+    EXPECT_FALSE(w.isOutOfDate());
+
+    // An input changed while the worker runs: its results arrive out of date.
+    QTest::mouseClick(&w.calculateButton(), Qt::LeftButton);
+    ASSERT_FALSE(w.calculateButton().isEnabled());
+    w.tables().components().setText(0, static_cast<int>(ComponentColumn::Total),
+                                    QStringLiteral("0.002"));
+    w.waitForResults();
+    EXPECT_TRUE(w.isOutOfDate());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Out of date"))) << w.status().toStdString();
+}
+
+TEST_F(EquilibriaWindowTest, TypedSystemFromScratchCalculates) {
+    EquilibriaWindow& w = window();
+    RowTable& components = w.tables().components();
+    // A row added with its button offers its component to the scan as soon as it is named.
+    QTest::mouseClick(&components.addButton(), Qt::LeftButton);
+    ASSERT_EQ(components.rowCount(), 1);
+    components.setText(0, 0, QStringLiteral("Ag+"));
+    EXPECT_GE(w.conditions().variableChoice().findText(QStringLiteral("pAg+")), 0);
+    components.setRows({{"Ag+", "", "0.001", "", ""}, {"Cl-", "", "", "", ""}});
+    w.tables().species().setRows({{"AgCl", "Ag+, Cl-", "3.31", ""}});
+    w.tables().solids().setRows({{"AgCl(s)", "Ag+, Cl-", "-9.74", ""}});
+    w.conditions().offerComponents(w.tables().componentNames());
+    w.conditions().variableChoice().setCurrentIndex(1);
+    w.field(EquilibriaInput::Title).setText(QStringLiteral("Silver chloride"));
+    w.field(EquilibriaInput::From).setText(QStringLiteral("1"));
+    w.field(EquilibriaInput::To).setText(QStringLiteral("7"));
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("1"));
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    // pCl 1: [Ag+] = Ks / [Cl-] = 10^-8.74, far under the 1 mM total: the solid is present.
+    const QList<QPointF> indices = w.charts().saturationChart().curvePoints("AgCl(s)");
+    ASSERT_EQ(indices.size(), 7);
+    EXPECT_NEAR(indices.front().y(), 0.0, 1e-9);
+    const QList<QPointF> silver = w.charts().logConcentrationChart().curvePoints("Ag+");
+    EXPECT_NEAR(silver.front().y(), -9.74 + 1, 1e-9);
+}
+
+} // namespace
+} // namespace corvane

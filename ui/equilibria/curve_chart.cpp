@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/equilibria/curve_chart.h"
+
+#include "desktop/axis_view.h"
+#include "desktop/curve_palette.h"
+
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr qreal lineWidth = 2.0;
+
+} // namespace
+
+CurveChart::CurveChart(const QString& figureName, QWidget* parent)
+    : ChartPanel(
+          new QChart, [this] { resetView(); },
+          [this](QPointF value) {
+              return QStringLiteral("%1 %2    %3 %4")
+                  .arg(xAxis_->titleText(), QString::number(value.x(), 'f', 2), yAxis_->titleText(),
+                       QString::number(value.y(), 'g', 4));
+          },
+          figureName, parent) {
+    chart().setDropShadowEnabled(false);
+    // Beside the plot, where a column of species names fits; under it a row of them would
+    // be cut to bare colour swatches.
+    chart().legend()->setAlignment(Qt::AlignRight);
+    xAxis_ = new QValueAxis;
+    yAxis_ = new QValueAxis;
+    chart().addAxis(xAxis_, Qt::AlignBottom);
+    chart().addAxis(yAxis_, Qt::AlignLeft);
+    resetView();
+    keepTicksRound(*xAxis_);
+    keepTicksRound(*yAxis_);
+}
+
+void CurveChart::showCurves(const QString& title, const QString& xTitle, const QString& yTitle,
+                            const std::vector<Curve>& curves, const CurveView& view) {
+    clearCurves(title);
+    xAxis_->setTitleText(xTitle);
+    yAxis_->setTitleText(yTitle);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        QList<QPointF> points;
+        points.reserve(curves[k].points.size());
+        for (const QPointF& point : curves[k].points) {
+            if (std::isfinite(point.x()) && std::isfinite(point.y())) {
+                points.append(point);
+            }
+        }
+        auto* series = new QLineSeries;
+        series->setName(curves[k].name);
+        series->replace(points);
+        chart().addSeries(series); // the chart owns it from here
+        series->attachAxis(xAxis_);
+        series->attachAxis(yAxis_);
+        series->setPen(QPen(curveColour(k), lineWidth));
+        series_.push_back(series);
+    }
+    view_ = view;
+    resetView();
+}
+
+void CurveChart::clearCurves(const QString& title) {
+    for (QLineSeries* series : series_) {
+        chart().removeSeries(series);
+        series->deleteLater();
+    }
+    series_.clear();
+    chart().setTitle(title);
+}
+
+QStringList CurveChart::curveNames() const {
+    QStringList names;
+    for (const QLineSeries* series : series_) {
+        names.append(series->name());
+    }
+    return names;
+}
+
+QList<QPointF> CurveChart::curvePoints(const QString& name) const {
+    for (const QLineSeries* series : series_) {
+        if (series->name() == name) {
+            return series->points();
+        }
+    }
+    return {};
+}
+
+void CurveChart::resetView() {
+    // A flat curve (every point alike) still gets a view around it.
+    const double xSpan = std::max(view_.xMax - view_.xMin, 1e-6);
+    const double ySpan = std::max(view_.yMax - view_.yMin, 1e-6);
+    showRange(*xAxis_, view_.xMin, view_.xMin + xSpan);
+    showRange(*yAxis_, view_.yMin, view_.yMin + ySpan);
+}
+
+} // namespace corvane
