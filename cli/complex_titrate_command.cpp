@@ -75,13 +75,7 @@ void runComplexTitrate(const ComplexTitrateArguments& arguments, std::ostream& o
         throw UsageError("--variable: " + failure.message());
     }
 
-    TitrationSetup setup;
-    setup.vesselVolume = model.titration->vesselVolume;
-    setup.vessel = model.conditions;
-    if (model.titration->vesselTotals) {
-        setup.vessel.totals = *model.titration->vesselTotals;
-    }
-    setup.titrantTotals = model.titration->titrantTotals;
+    const TitrationSetup setup = *titrationSetup(model);
 
     const OutputFormat format = formatNamed(arguments.format);
     const std::string variable = variableName(model.system, component);

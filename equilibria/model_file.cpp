@@ -617,4 +617,18 @@ void saveModelFile(const ModelFile& model, const std::filesystem::path& path) {
     }
 }
 
+std::optional<TitrationSetup> titrationSetup(const ModelFile& model) {
+    if (!model.titration) {
+        return std::nullopt;
+    }
+    TitrationSetup setup;
+    setup.vesselVolume = model.titration->vesselVolume;
+    setup.vessel = model.conditions;
+    if (model.titration->vesselTotals) {
+        setup.vessel.totals = *model.titration->vesselTotals;
+    }
+    setup.titrantTotals = model.titration->titrantTotals;
+    return setup;
+}
+
 } // namespace corvane::equilibria

@@ -17,6 +17,7 @@
 #include "equilibria/conditions.h"
 #include "equilibria/grid_scan.h"
 #include "equilibria/system.h"
+#include "equilibria/titration.h"
 
 #include <filesystem>
 #include <optional>
@@ -60,6 +61,11 @@ ModelFile loadModelFile(const std::filesystem::path& path);
 
 // Returns: the TOML text of `model`, which readModelFile reads back to the same model.
 std::string modelFileText(const ModelFile& model);
+
+// The titration a model describes: its conditions, with the vessel's own totals where the
+// plan gives them, and the plan's volume and titrant.
+// Returns: nothing when the model has no [titration].
+std::optional<TitrationSetup> titrationSetup(const ModelFile& model);
 
 // Writes modelFileText to `path`; fails with FailureKind::File when it cannot.
 void saveModelFile(const ModelFile& model, const std::filesystem::path& path);

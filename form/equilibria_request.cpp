@@ -128,7 +128,9 @@ void readComponents(const EquilibriaForm& form, ModelFile& model) {
     model.conditions = equilibria::emptyConditions(rows.size());
     model.conditions.activity = form.activity();
     std::vector<double> titrant(rows.size(), 0.0);
+    std::vector<double> vessel(rows.size(), 0.0);
     bool anyTitrant = false;
+    bool anyVessel = false;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const ComponentText& text = rows[row];
         const auto cell = [row](ComponentColumn column) {
@@ -168,6 +170,13 @@ void readComponents(const EquilibriaForm& form, ModelFile& model) {
             model.conditions.fixedLogFree[row] =
                 -cellNumber(text.fixedP, cell(ComponentColumn::FixedP));
         }
+        if (!trimmed(text.vessel).empty()) {
+            vessel[row] = cellNumber(text.vessel, cell(ComponentColumn::Vessel));
+            if (vessel[row] < 0 && !proton) {
+                failCell(cell(ComponentColumn::Vessel), "must not be negative");
+            }
+            anyVessel = true;
+        }
         titrant[row] = cellNumber(text.titrant, cell(ComponentColumn::Titrant), 0.0);
         if (titrant[row] < 0 && !proton) {
             failCell(cell(ComponentColumn::Titrant), "must not be negative");
@@ -187,6 +196,9 @@ void readComponents(const EquilibriaForm& form, ModelFile& model) {
         equilibria::TitrationPlan plan;
         plan.vesselVolume = *volume;
         plan.titrantTotals = titrant;
+        if (anyVessel) {
+            plan.vesselTotals = vessel;
+        }
         plan.to = *inputNumber(form, EquilibriaInput::TitrantTo, false);
         plan.step = *inputNumber(form, EquilibriaInput::TitrantStep, false);
         if (!(plan.to > 0)) {
@@ -307,6 +319,8 @@ std::string_view columnHeader(ComponentColumn column) {
         return "Total (mol/L)";
     case ComponentColumn::FixedP:
         return "Fixed p (−log free)";
+    case ComponentColumn::Vessel:
+        return "Vessel (mol/L)";
     case ComponentColumn::Titrant:
         return "Titrant (mol/L)";
     }
@@ -412,6 +426,10 @@ std::vector<ComponentText> componentRows(const ModelFile& model) {
         }
         if (k < model.conditions.fixedLogFree.size() && model.conditions.fixedLogFree[k]) {
             row.fixedP = shortestText(-*model.conditions.fixedLogFree[k]);
+        }
+        if (model.titration && model.titration->vesselTotals &&
+            k < model.titration->vesselTotals->size()) {
+            row.vessel = shortestText((*model.titration->vesselTotals)[k]);
         }
         if (model.titration && k < model.titration->titrantTotals.size() &&
             model.titration->titrantTotals[k] != 0) {

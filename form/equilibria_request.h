@@ -46,8 +46,8 @@ std::string_view inputLabel(EquilibriaInput input);
 enum class EquilibriaTable { Components, Species, Solids };
 
 // Columns of the component table.
-enum class ComponentColumn { Name, Charge, Total, FixedP, Titrant };
-inline constexpr int componentColumnCount = 5;
+enum class ComponentColumn { Name, Charge, Total, FixedP, Vessel, Titrant };
+inline constexpr int componentColumnCount = 6;
 // Columns of the species and solids tables.
 enum class FormedColumn { Name, Formula, LogConstant, Source };
 inline constexpr int formedColumnCount = 4;
@@ -67,12 +67,15 @@ struct EquilibriaCell {
 
 // A component row as the window holds it. Blank total: 0; blank fixed p: not held fixed;
 // blank titrant: 0. "Fixed p" is -log10 of the free concentration held fixed (the pH for
-// H+), of its activity with Davies.
+// H+), of its activity with Davies. "Vessel" is what the titration vessel holds when it
+// differs from the total of the single point (a metal titrated with the ligand the point
+// holds beside it); once any row has one, a blank vessel cell holds nothing.
 struct ComponentText {
     std::string name;
     std::string charge;
     std::string total;
     std::string fixedP;
+    std::string vessel;
     std::string titrant;
 };
 

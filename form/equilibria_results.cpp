@@ -74,13 +74,9 @@ EquilibriaResults computeEquilibria(const EquilibriaRequest& request) {
     const equilibria::ModelFile& model = request.model;
     results.grid = equilibria::scanGrid(model.system, model.conditions,
                                         model.grid.value_or(equilibria::GridScan{}));
-    if (model.titration) {
-        equilibria::TitrationSetup setup;
-        setup.vesselVolume = model.titration->vesselVolume;
-        setup.vessel = model.conditions;
-        setup.titrantTotals = model.titration->titrantTotals;
+    if (const std::optional<equilibria::TitrationSetup> setup = equilibria::titrationSetup(model)) {
         results.titration =
-            equilibria::simulateTitration(model.system, setup, titrationVolumes(*model.titration));
+            equilibria::simulateTitration(model.system, *setup, titrationVolumes(*model.titration));
     }
     return results;
 }

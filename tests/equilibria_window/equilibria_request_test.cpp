@@ -158,6 +158,8 @@ TEST(EquilibriaRequest, EveryLibrarySystemReadsBackFromTheRowsThatShowIt) {
         if (model.titration) {
             EXPECT_EQ(read.titration->titrantTotals, model.titration->titrantTotals);
             EXPECT_DOUBLE_EQ(read.titration->vesselVolume, model.titration->vesselVolume);
+            // The EDTA systems titrate the metal alone while the point holds the ligand too.
+            EXPECT_EQ(read.titration->vesselTotals, model.titration->vesselTotals);
         }
         ASSERT_TRUE(read.grid.has_value());
         if (model.grid) {

@@ -74,7 +74,7 @@ TEST(EquilibriaResults, TitrationBeforeEquivalenceLeavesTheUntitratedMetalFree) 
     request.model.system.species[0].logBeta = 20; // complexation complete
     request.model.conditions.totals = {1e-3, 0};
     request.model.grid = equilibria::GridScan{1, 2, 3, 1};
-    request.model.titration = equilibria::TitrationPlan{25, {0, 0.01}, 2.5, 0.25};
+    request.model.titration = equilibria::TitrationPlan{25, std::nullopt, {0, 0.01}, 2.5, 0.25};
     const EquilibriaResults results = computeEquilibria(request);
     ASSERT_TRUE(results.titration.has_value());
 
@@ -90,9 +90,22 @@ TEST(EquilibriaResults, TitrationBeforeEquivalenceLeavesTheUntitratedMetalFree) 
     }
 }
 
+TEST(EquilibriaResults, TitrationStartsFromTheVesselsOwnTotals) {
+    EquilibriaRequest request;
+    request.model = oneToOne();
+    request.model.conditions.totals = {1e-3, 1e-3}; // the point view holds the ligand
+    request.model.grid = equilibria::GridScan{1, 2, 3, 1};
+    request.model.titration = equilibria::TitrationPlan{25, std::vector<double>{1e-3, 0},
+                                                        {0, 0.01}, 1, 1};
+    const auto rows = csvCells(titrationCsv(computeEquilibria(request)));
+    ASSERT_EQ(rows.size(), 1u + 2u);
+    // Before any addition the vessel holds the metal alone: pM = -log10(0.001).
+    EXPECT_NEAR(std::stod(rows[1][1]), 3.0, 1e-12);
+}
+
 TEST(EquilibriaResults, TitrationVolumesEndAtTheLastVolume) {
     const auto volumes = [](double to, double step) {
-        return titrationVolumes(equilibria::TitrationPlan{25, {}, to, step});
+        return titrationVolumes(equilibria::TitrationPlan{25, std::nullopt, {}, to, step});
     };
     EXPECT_EQ(volumes(1, 0.25), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
     const std::vector<double> uneven = volumes(1, 0.3);

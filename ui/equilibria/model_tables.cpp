@@ -90,7 +90,7 @@ void ModelTables::showTable(EquilibriaTable which) {
 std::vector<ComponentText> ModelTables::componentTexts() const {
     std::vector<ComponentText> texts;
     for (const std::vector<std::string>& row : components_->rows()) {
-        texts.push_back({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4)});
+        texts.push_back({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5)});
     }
     return texts;
 }
@@ -117,7 +117,8 @@ QStringList ModelTables::componentNames() const {
 void ModelTables::showModel(const equilibria::ModelFile& model) {
     std::vector<std::vector<std::string>> cells;
     for (const ComponentText& text : componentRows(model)) {
-        cells.push_back({text.name, text.charge, text.total, text.fixedP, text.titrant});
+        cells.push_back(
+            {text.name, text.charge, text.total, text.fixedP, text.vessel, text.titrant});
     }
     components_->setRows(cells);
     species_->setRows(formedCells(speciesRows(model.system)));
