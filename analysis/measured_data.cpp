@@ -338,6 +338,10 @@ void requirePoints(const MeasuredData& data, std::size_t needed, std::string_vie
     }
 }
 
+std::string columnsText(const MeasuredData& data) {
+    return "volume \"" + data.volumeColumn + "\" in mL, pH \"" + data.pHColumn + "\"";
+}
+
 std::vector<double> volumesOf(const MeasuredData& data) {
     std::vector<double> volumes;
     volumes.reserve(data.points.size());

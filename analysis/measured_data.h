@@ -64,6 +64,9 @@ MeasuredData readMeasuredFile(const std::string& path, const ColumnChoice& colum
 // Fails with FailureKind::Data, naming `task`, when `data` has fewer than `needed` points.
 void requirePoints(const MeasuredData& data, std::size_t needed, std::string_view task);
 
+// Returns: the columns and units read, for reports: `"Volume (mL)" in mL, pH from "pH"`.
+std::string columnsText(const MeasuredData& data);
+
 // The volumes and pH values of `data` in two lists, for the chemistry's calls.
 std::vector<double> volumesOf(const MeasuredData& data);
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/endpoints_command.h"
 
+#include "analysis/derivative_end_points.h"
+#include "analysis/fit_report.h"
+#include "analysis/gran.h"
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
-#include "analysis/derivative_end_points.h"
-#include "model/failure.h"
-#include "analysis/fit_report.h"
 #include "cli/format_option.h"
-#include "analysis/gran.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -31,11 +31,10 @@ std::string granText(const analysis::GranBranch& branch) {
         return "none: " + branch.missing;
     }
     const analysis::GranLine& line = *branch.line;
-    return analysis::significantText(line.endPoint, 7) + " +- " +
-           analysis::significantText(line.endPointError, 3) + " mL  (" +
-           std::to_string(line.points) + " points from " +
-           analysis::significantText(line.range.from, 6) + " to " +
-           analysis::significantText(line.range.to, 6) + " mL)";
+    return significantText(line.endPoint, 7) + " +- " + significantText(line.endPointError, 3) +
+           " mL  (" + std::to_string(line.points) + " points from " +
+           significantText(line.range.from, 6) + " to " + significantText(line.range.to, 6) +
+           " mL)";
 }
 
 std::string textReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
@@ -43,12 +42,11 @@ std::string textReport(const EndpointsArguments& arguments, const EndPointsFound
                        std::to_string(found.data.points.size()) + " points (" +
                        found.data.volumeColumn + ", " + found.data.pHColumn + ")\n";
     if (found.derivatives) {
-        text += "first derivative   " +
-                analysis::significantText(found.derivatives->firstDerivative, 7) +
-                " mL  (steepest slope " +
-                analysis::significantText(found.derivatives->peakSlope, 4) + " per mL)\n";
-        text += "second derivative  " +
-                analysis::significantText(found.derivatives->secondDerivative, 7) + " mL\n";
+        text += "first derivative   " + significantText(found.derivatives->firstDerivative, 7) +
+                " mL  (steepest slope " + significantText(found.derivatives->peakSlope, 4) +
+                " per mL)\n";
+        text += "second derivative  " + significantText(found.derivatives->secondDerivative, 7) +
+                " mL\n";
     } else {
         text += "derivatives        none: " + found.derivativesMissing + "\n";
     }

@@ -4,8 +4,8 @@
 // hand.
 
 #include "analysis/derivative_end_points.h"
-#include "model/failure.h"
 #include "analysis/gran.h"
+#include "model/failure.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

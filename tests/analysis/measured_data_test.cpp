@@ -2,8 +2,8 @@
 // The reader of measured titrations on small files, one per format rule, and every bad line
 // with the message that names it.
 
-#include "model/failure.h"
 #include "analysis/measured_data.h"
+#include "model/failure.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -221,8 +221,8 @@ FitProblem FitPanel::problemToFit() const {
     const TitrationSetup setup = hooks_.setup();
     FitProblem problem = problemFor(setup);
     problem.titrations[0].points = *points;
-    problem.sigmaPh = sigmaField(*sigmaPh_, "sigma pH");
-    problem.sigmaVolume = sigmaField(*sigmaVolume_, "sigma V");
+    problem.options.sigmaPh = sigmaField(*sigmaPh_, "sigma pH");
+    problem.options.sigmaVolume = sigmaField(*sigmaVolume_, "sigma V");
     const std::string excluded = exclude_->text().trimmed().toStdString();
     if (!excluded.empty()) {
         problem.titrations[0].excluded.assign(points->size(), false);
@@ -327,8 +327,8 @@ void FitPanel::show(const FitResult& result) {
             .arg(result.parameters.size())
             .arg(QString::fromStdString(significantText(result.residualSd, 3)),
                  QString::fromStdString(significantText(result.reducedChiSquare, 3)))
-            .arg(result.iterations)
-            .arg(equivalences, QString::fromStdString(result.stopReason)));
+            .arg(result.summary.iterations)
+            .arg(equivalences, QString::fromStdString(result.summary.stopReason)));
 
     QList<QPointF> residuals;
     double low = 0;
@@ -389,11 +389,11 @@ void FitPanel::saveReport() {
 }
 
 void FitPanel::savePoints() {
-    if (!result_) {
+    if (!result_ || !problem_) {
         throw Failure(FailureKind::Value, "nothing has been fitted yet");
     }
     saveText(QStringLiteral("Save fitted points"), QStringLiteral("CSV table (*.csv)"),
-             QStringLiteral("corvane-fit-points.csv"), fitPointsCsv(*result_));
+             QStringLiteral("corvane-fit-points.csv"), residualsCsv(*problem_, *result_));
 }
 
 } // namespace corvane
