@@ -12,8 +12,8 @@
 // V_m is linear in the concentrations and in 1/C_T, so its gradient is exact; its variance
 // is g^T Cov g over the free parameters (the pKa values only order the protons).
 
-#include "analysis/titration_fit.h"
 #include "model/titration.h"
+#include "analysis/titration_fit.h"
 
 #include <span>
 #include <vector>
