@@ -12,6 +12,7 @@
 #include "cli/ph_options.h"
 #include "model/results_block.h"
 #include "cli/text_table.h"
+#include "cli/row_cap.h"
 #include "cli/usage_error.h"
 #include "cli/warnings.h"
 
@@ -101,6 +102,7 @@ GridPlan requestedGrid(const BufferArguments& arguments) {
         }
         const GridPlan plan = planGrid(ini, fin, step);
         checkStepMoves(plan, fin);
+        checkTableRows(plan.count);
         return plan;
     }
     if (arguments.ph) {

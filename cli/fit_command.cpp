@@ -221,6 +221,12 @@ void runFit(const FitArguments& arguments, std::ostream& out) {
     for (std::size_t f = 0; f < arguments.files.size(); ++f) {
         const analysis::MeasuredData data =
             analysis::readMeasuredFile(arguments.files[f], columnChoice(arguments.columns));
+        if (data.reading == analysis::Reading::Potential) {
+            throw Failure(FailureKind::Data,
+                          "\"" + arguments.files[f] + "\" holds potentials (" +
+                              analysis::columnsText(data) +
+                              "); the fit reads pH values: `endpoints` reads potentials");
+        }
         problem.titrations[f].points = data.points;
         problem.titrations[f].columns = analysis::columnsText(data);
     }

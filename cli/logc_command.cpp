@@ -11,6 +11,7 @@
 #include "cli/ph_options.h"
 #include "model/results_block.h"
 #include "model/charged_formula.h"
+#include "cli/row_cap.h"
 #include "cli/text_table.h"
 
 #include <CLI/CLI.hpp>
@@ -185,7 +186,9 @@ GridPlan requestedGrid(const LogcArguments& arguments) {
         if (ini > fin) {
             std::swap(ini, fin);
         }
-        return planGrid(ini, fin, step);
+        const GridPlan plan = planGrid(ini, fin, step);
+        checkTableRows(plan.count);
+        return plan;
     }
     if (arguments.ph) {
         const double pH = numberArgument("--ph", *arguments.ph);

@@ -6,11 +6,13 @@
 #include "closed_form_titration.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,18 +81,39 @@ TEST_F(MeasuredFiles, EndpointsOfAStrongAcid) {
     const auto document =
         documentOf(runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume",
                                          "25", "--gran-sample", "strong", "--format", "json"}));
-    EXPECT_NEAR(document["granBefore"]["volume"].get<double>(), 25.0, 1e-9);
-    EXPECT_NEAR(document["granAfter"]["volume"].get<double>(), 25.0, 1e-9);
-    EXPECT_NEAR(document["firstDerivative"].get<double>(), 25.0, 0.1);
-    EXPECT_NEAR(document["secondDerivative"].get<double>(), 25.0, 0.1);
+    ASSERT_EQ(document["endPoints"].size(), 1u) << document.dump();
+    const auto& endPoint = document["endPoints"][0];
+    EXPECT_NEAR(endPoint["granBefore"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(endPoint["granAfter"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(endPoint["firstDerivative"].get<double>(), 25.0, 0.1);
+    EXPECT_NEAR(endPoint["secondDerivative"].get<double>(), 25.0, 0.1);
+    EXPECT_EQ(document["columns"], "volume \"column 1\" in mL, pH \"column 2\"");
 
     const auto text =
         runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume", "25",
                               "--gran-sample", "strong", "--gran-after", "40:50"});
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("Gran after         none: 0 point(s) from 40.0 to 50.0 mL"),
+    EXPECT_NE(text.out.find("  Gran after         none: 0 point(s) from 40.0 to 50.0 mL"),
               std::string::npos)
         << text.out;
+}
+
+// A FIFO with no writer: refused at once, exit 1, nothing written.
+TEST_F(MeasuredFiles, PipeIsRefusedNotWaitedOn) {
+    const std::string path = write("placeholder.csv", "");
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const char* command : {"endpoints", "fit"}) {
+        std::vector<std::string> args = {command, path, "--titrant", "base@0.1", "--volume", "25"};
+        if (std::string(command) == "fit") {
+            args.insert(args.end(), {"--acid", "4.76@0.1", "--free", "pKa1"});
+        }
+        const auto run = runCalculatorProcess(args);
+        EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err;
+        EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    std::remove(path.c_str());
 }
 
 struct RefusedRun {
@@ -160,6 +183,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "--titrant", "base@0.1", "--free", "pKa1"},
                    2,
                    "--volume: 3 values separated by '/' for 2 files"},
+        RefusedRun{"potentials_without_header_are_no_ph",
+                   "0 250\n1 262\n2 270\n",
+                   {"endpoints", "FILE", "--titrant", "base@0.1", "--volume", "25"},
+                   1,
+                   "line 1, \"0 250\": the pH 250 lies outside -2 ... 16"},
+        RefusedRun{"time_is_never_the_volume",
+                   "Time (s),Titrant (mL),Temp (\xC2\xB0"
+                   "C),pH raw,pH\n0,0,25,3.1,3.1\n",
+                   {"endpoints", "FILE", "--titrant", "base@0.1", "--volume", "25"},
+                   1,
+                   "the header names several pH or potential columns; the columns are 1 \"Time "
+                   "(s)\", 2 \"Titrant (mL)\""},
+        RefusedRun{"buffer_rows_capped",
+                   "",
+                   {"buffer", "--acid", "4.76@0.1", "--range", "0", "14", "1e-12"},
+                   2,
+                   "rows asked for; at most 1000000 are written"},
+        RefusedRun{"logc_rows_capped",
+                   "",
+                   {"logc", "--acid", "4.76@0.1", "--range", "0", "14", "1e-9"},
+                   2,
+                   "rows asked for; at most 1000000 are written"},
         RefusedRun{"exclude_beyond_points",
                    aceticText,
                    {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",
