@@ -10,6 +10,10 @@ namespace corvane::analysis {
 
 namespace {
 
+// The pH the curve's bend may add over a step, as a fraction of sigma pH, for the step to
+// count as straight: the point's share of chi2 then moves by about its square, 1e-6.
+constexpr double straightEnough = 1e-3;
+
 struct Term {
     double delta = 0;
     PhSlope curve;
@@ -54,6 +58,14 @@ VolumeCorrection volumeCorrection(TitrationDerivatives& curve, double offset, do
         const double newton = gaussNewton - error * best.curve.curvature / sPh2;
         double move = -gradient / (newton > 0 && std::isfinite(newton) ? newton : gaussNewton);
         if (!std::isfinite(move)) {
+            break;
+        }
+        // Where the curve is straight over the step (away from a jump, nearly every point),
+        // the first step is the minimum to far below the errors: no evaluation to confirm it.
+        const double bend = 0.5 * best.curve.curvature * move * move;
+        if (step == 0 && std::fabs(bend) <= straightEnough * options.sigmaPh &&
+            best.delta + move >= lowest && best.delta + move <= highest) {
+            best.delta += move;
             break;
         }
         bool improved = false;

@@ -10,7 +10,9 @@
 // chemistry), a Gauss-Newton step where the term is not convex, every step halved until the
 // term falls. Any minimiser lies within |delta| <= sigmaV |pH - h(V)| / sigmaPh (its term is
 // no larger than at delta = 0), and V + delta is never negative: the search stays there.
-// The search starts at delta = 0 every time, so the correction is a function of the
+// Where the curve's bend over the first step adds less than 1e-3 sigmaPh to the pH, that
+// step is taken as the minimum without evaluating it again. The search starts at delta = 0
+// every time, so the correction is a function of the
 // parameters alone, whatever the optimiser tried before.
 
 #include "analysis/fit_problem.h"
@@ -20,10 +22,11 @@ namespace corvane::analysis {
 
 struct VolumeCorrection {
     double delta = 0; // mL, added to the measured volume
-    PhSlope curve;    // of the model (without offset) at the corrected volume
+    PhSlope curve;    // of the model (without offset) at the last volume evaluated
 };
 
-// Returns: delta and the curve there; delta = 0 when sigmaV is 0. Fails as the chemistry
+// Returns: delta and the curve at the last volume evaluated (V + delta, or V where the
+// first step was taken without evaluating); delta = 0 when sigmaV is 0. Fails as the chemistry
 // does where the curve cannot be computed at the measured volume.
 VolumeCorrection volumeCorrection(TitrationDerivatives& curve, double offset, double volume,
                                   double measured, const FitOptions& options);
