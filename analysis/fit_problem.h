@@ -14,18 +14,28 @@
 #include "model/titration.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace corvane::analysis {
 
+// A titration measured as cell potentials, E = E0 - slope pH: the fit works on the pH values
+// (E0 - E) / slope, and an offset of the titration is E0 moved by -slope offset.
+struct PotentialScale {
+    double slope = 59.16;                // mV per pH unit, Nernstian at 25 degrees C
+    double standardPotential = 0;        // E0, mV, that the readings were converted with
+    bool standardPotentialGiven = false; // else estimated from the first point and fitted
+};
+
 struct FitTitration {
-    TitrationSetup setup;              // the starting values of every free quantity
-    std::vector<MeasuredPoint> points; // volumes in mL, never decreasing
-    std::vector<bool> excluded;        // per point; empty when none are
-    double phOffset = 0;               // starting value
-    std::string label;                 // the file it came from, for reports
-    std::string columns;               // the columns and units read from it (sourceText)
+    TitrationSetup setup;                    // the starting values of every free quantity
+    std::vector<MeasuredPoint> points;       // volumes in mL, never decreasing
+    std::vector<bool> excluded;              // per point; empty when none are
+    double phOffset = 0;                     // starting value
+    std::string label;                       // the file it came from, for reports
+    std::string columns;                     // the columns and units read from it (columnsText)
+    std::optional<PotentialScale> potential; // when the readings were potentials
 };
 
 enum class FitQuantity {

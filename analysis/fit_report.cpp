@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit_report.h"
 
+#include "analysis/potential_readings.h"
 #include "model/number_text.h"
 
 #include <algorithm>
@@ -45,6 +46,17 @@ std::string titrationLabel(const FitProblem& problem, std::size_t t) {
                 (titration.columns.empty() ? "" : ": " + titration.columns) + ")";
     }
     return text;
+}
+
+// The standard error of titration t's offset, 0 when it is not free.
+double offsetError(const FitResult& result, std::size_t t) {
+    for (const FittedParameter& parameter : result.parameters) {
+        if (parameter.parameter.quantity == FitQuantity::PhOffset &&
+            parameter.parameter.titration == t) {
+            return parameter.standardError;
+        }
+    }
+    return 0;
 }
 
 // A CSV field: quoted, with its quotes doubled.
@@ -110,6 +122,22 @@ std::string fitReportText(const FitProblem& problem, const FitResult& result, bo
             ") = " + significantText(result.tQuantile, 5) + ")\n";
     if (!result.warning.empty()) {
         text += "warning      " + result.warning + "\n";
+    }
+    for (std::size_t t = 0; t < problem.titrations.size(); ++t) {
+        const auto& potential = problem.titrations[t].potential;
+        if (!potential) {
+            continue;
+        }
+        const StandardPotential e0 =
+            fittedStandardPotential(problem, t, result.offsets, offsetError(result, t));
+        text += "potentials   titration " + std::to_string(t + 1) + ": E = E0 - " +
+                shortestText(potential->slope) + " mV x pH, E0 " +
+                (e0.standardError > 0 ? valueText(e0.value, e0.standardError) + " +- " +
+                                            significantText(e0.standardError, 2) + " mV (fitted)"
+                                      : significantText(e0.value, 7) + " mV (given)") +
+                "; sigma E " + significantText(potential->slope * problem.options.sigmaPh, 3) +
+                " mV, residual SD " + significantText(potential->slope * result.residualSd, 4) +
+                " mV\n";
     }
 
     text += "\ncorrelation\n";
@@ -181,6 +209,14 @@ std::string fitReportCsv(const FitProblem& problem, const FitResult& result, boo
     if (!result.warning.empty()) {
         text += "warning,,,,," + csvField(result.warning) + ",,,,,,,,,\n";
     }
+    for (std::size_t t = 0; t < problem.titrations.size(); ++t) {
+        if (problem.titrations[t].potential) {
+            const StandardPotential e0 =
+                fittedStandardPotential(problem, t, result.offsets, offsetError(result, t));
+            text += "potential,E0_mV," + std::to_string(t + 1) + ",,," + shortestText(e0.value) +
+                    ',' + shortestText(e0.standardError) + ",,,,,,,,\n";
+        }
+    }
     for (const FittedEquivalence& point : result.equivalences) {
         text += "equivalence,protons " + std::to_string(point.protons) + ',' +
                 std::to_string(point.titration + 1) + ",," + shortestText(point.volume) + ",," +
@@ -242,6 +278,21 @@ std::string fitReportJson(const FitProblem& problem, const FitResult& result, bo
                                        {"parameters", parameters},
                                        {"correlation", result.correlation},
                                        {"equivalences", equivalences}};
+    nlohmann::ordered_json potentials = nlohmann::ordered_json::array();
+    for (std::size_t t = 0; t < problem.titrations.size(); ++t) {
+        if (const auto& potential = problem.titrations[t].potential) {
+            const StandardPotential e0 =
+                fittedStandardPotential(problem, t, result.offsets, offsetError(result, t));
+            potentials.push_back({{"titration", t + 1},
+                                  {"slope", potential->slope},
+                                  {"e0", e0.value},
+                                  {"e0StandardError", e0.standardError},
+                                  {"e0Fitted", !potential->standardPotentialGiven},
+                                  {"sigmaE", potential->slope * problem.options.sigmaPh},
+                                  {"residualSdMv", potential->slope * result.residualSd}});
+        }
+    }
+    document["potentials"] = potentials;
     if (withResiduals) {
         nlohmann::ordered_json points = nlohmann::ordered_json::array();
         for (const FittedPoint& point : result.table) {

@@ -4,6 +4,7 @@
 #include "analysis/fit_parameter_names.h"
 #include "analysis/fit_report.h"
 #include "analysis/point_list.h"
+#include "analysis/potential_readings.h"
 #include "analysis/titration_fit.h"
 #include "cli/acid_argument.h"
 #include "cli/argument_values.h"
@@ -16,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <optional>
 
 namespace corvane::cli {
 
@@ -206,6 +208,17 @@ CLI::App* addFitCommand(CLI::App& calculator, FitArguments& arguments) {
                      "evaluations of the model before the fit gives up (" +
                          std::to_string(analysis::defaultMaxEvaluations) + ")")
         ->type_name("N");
+    command
+        ->add_option("--electrode-slope", arguments.electrodeSlope,
+                     "mV per pH unit of a potential column, E = E0 - slope pH (59.16: "
+                     "Nernstian at 25 degrees C)")
+        ->type_name("S")
+        ->capture_default_str();
+    command
+        ->add_option("--e0", arguments.e0,
+                     "E0 of a potential column, mV (A/B per file); without it E0 is fitted "
+                     "per titration, as the offset")
+        ->type_name("MV");
     command->add_flag("--residuals", arguments.residuals,
                       "also the measured and model pH, residual and sigma of every point");
     addFormatOption(*command, arguments.format);
@@ -218,21 +231,26 @@ void runFit(const FitArguments& arguments, std::ostream& out) {
                          " files are fitted at once");
     }
     FitProblem problem = problemFrom(arguments);
+    const double slope = numberArgument("--electrode-slope", arguments.electrodeSlope);
+    const std::vector<std::string> e0Texts =
+        perFileTexts("--e0", arguments.e0, arguments.files.size());
     for (std::size_t f = 0; f < arguments.files.size(); ++f) {
         const analysis::MeasuredData data =
             analysis::readMeasuredFile(arguments.files[f], columnChoice(arguments.columns));
-        if (data.reading == analysis::Reading::Potential) {
-            throw Failure(FailureKind::Data,
-                          "\"" + arguments.files[f] + "\" holds potentials (" +
-                              analysis::columnsText(data) +
-                              "); the fit reads pH values: `endpoints` reads potentials");
-        }
         problem.titrations[f].points = data.points;
+        if (data.reading == analysis::Reading::Potential) {
+            std::optional<double> e0;
+            if (!e0Texts[f].empty()) {
+                e0 = numberArgument("--e0", e0Texts[f]);
+            }
+            analysis::readPotentialsAsPh(problem.titrations[f], slope, e0);
+        }
         problem.titrations[f].columns = analysis::columnsText(data);
     }
     for (const std::string& exclude : arguments.exclude) {
         excludeArgument(exclude, problem);
     }
+    analysis::freeEstimatedStandardPotentials(problem);
     const FitResult result = analysis::fitTitrations(problem);
 
     std::string report;

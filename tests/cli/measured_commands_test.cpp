@@ -116,6 +116,45 @@ TEST_F(MeasuredFiles, PipeIsRefusedNotWaitedOn) {
     std::remove(path.c_str());
 }
 
+// Potentials E = 400 - 59.16 pH (mV) of 25 mL 0.1 M acetic acid with 0.1 M NaOH, every
+// 0.5 mL: the fit finds pKa and C as from the pH, and E0 with its error; endpoints finds the
+// jump at 25 mL on the potentials themselves.
+TEST_F(MeasuredFiles, PotentialsInMillivolts) {
+    const corvane::testing::ClosedFormTitration acetic{{4.76}, 0, 0.1, 25, 0.1};
+    std::string text = "V / mL;E / mV\n";
+    for (int i = 1; i <= 80; ++i) {
+        const double v = 0.5 * i;
+        const double noise = i % 2 == 0 ? 0.3 : -0.3;
+        text +=
+            std::to_string(v) + ";" + std::to_string(400 - 59.16 * acetic.pHAt(v) + noise) + "\n";
+    }
+    const std::string file = write("potentials.csv", text);
+    const auto document = documentOf(runCalculatorProcess(
+        {"fit", file, "--acid", "4.5@0.12", "--volume", "25", "--titrant", "base@0.1", "--free",
+         "pKa1,C", "--sigma-ph", "0.005", "--format", "json"}));
+    ASSERT_EQ(document["parameters"].size(), 3u) << document.dump(); // and the offset for E0
+    EXPECT_NEAR(document["parameters"][0]["value"].get<double>(), 4.76, 0.01);
+    EXPECT_NEAR(document["parameters"][1]["value"].get<double>(), 0.1, 0.0005);
+    ASSERT_EQ(document["potentials"].size(), 1u);
+    EXPECT_NEAR(document["potentials"][0]["e0"].get<double>(), 400, 1.0);
+    EXPECT_GT(document["potentials"][0]["e0StandardError"].get<double>(), 0);
+    EXPECT_NE(document["files"][0]["columns"].get<std::string>().find("potential \"E / mV\" in mV"),
+              std::string::npos);
+
+    const auto given = documentOf(
+        runCalculatorProcess({"fit", file, "--acid", "4.5@0.12", "--volume", "25", "--titrant",
+                              "base@0.1", "--free", "pKa1,C", "--e0", "400", "--format", "json"}));
+    EXPECT_EQ(given["parameters"].size(), 2u);
+    EXPECT_NEAR(given["parameters"][0]["value"].get<double>(), 4.76, 0.01);
+
+    const auto ends = documentOf(runCalculatorProcess(
+        {"endpoints", file, "--titrant", "base@0.1", "--volume", "25", "--format", "json"}));
+    ASSERT_EQ(ends["endPoints"].size(), 1u) << ends.dump();
+    EXPECT_NEAR(ends["endPoints"][0]["firstDerivative"].get<double>(), 25, 0.3);
+    EXPECT_LT(ends["endPoints"][0]["peakSlope"].get<double>(), 0); // E falls as pH rises
+    EXPECT_EQ(ends["reading"], "mV");
+}
+
 struct RefusedRun {
     const char* name;
     std::string fileText;
