@@ -165,12 +165,16 @@ CLI::App* addFitCommand(CLI::App& calculator, FitArguments& arguments) {
         "model pH). In a global fit C, base, acid, titrant and offset are freed in every file; "
         "end one in #N to free it in file N only. Every other value stays as given; free "
         "values start from it."
-        "\nEach point weighs 1/sigma^2, sigma^2 = sigma_pH^2 + (dpH/dV)^2 sigma_V^2 with the "
-        "slope of the model (defaults: sigma_pH " +
+        "\nBoth the volume and the pH of a point have errors (orthogonal distance regression): "
+        "each point's volume gets a correction d, and the fit minimises the sum of "
+        "((pH - model(V + d)) / sigma_pH)^2 + (d / sigma_V)^2 (defaults: sigma_pH " +
         shortestText(analysis::defaultSigmaPh) + ", sigma_V " +
         shortestText(analysis::defaultSigmaVolume) +
-        " mL; --sigma-v 0 weighs the points alike). Standard errors are scaled by chi2/dof; "
-        "intervals use Student's t."
+        " mL; --sigma-v 0 takes the volumes as exact). Standard errors are scaled by "
+        "chi2/dof, and a chi2/dof far above 1 is named in words; intervals use Student's t. "
+        "base and acid may come out below zero (that much of the other)."
+        "\nA file of potentials (a header such as \"E / mV\") is fitted through E = E0 - "
+        "slope pH: --electrode-slope (59.16 mV), --e0 given or else fitted per file."
         "\nExit code 1 with the reason when the fit fails: too few points, a parameter the "
         "data cannot determine or two they confound, no convergence, or a start where the "
         "model cannot be computed."
