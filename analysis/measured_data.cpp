@@ -95,22 +95,26 @@ std::string_view decodedText(std::string_view text, std::string& storage) {
     return text;
 }
 
-// The lines that are read, with their numbers in the file; "\n", "\r\n" and "\r" end lines.
+// The lines that are read, with their numbers in the file; "\n" or "\r\n" end lines, or "\r"
+// in a file that holds no "\n" at all (old Mac line ends).
 std::vector<TextLine> contentLines(std::string_view text) {
+    const char end = text.find('\n') == std::string_view::npos ? '\r' : '\n';
     std::vector<TextLine> lines;
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find_first_of("\r\n");
-        const std::string_view line = text.substr(0, end);
+        const std::size_t stop = text.find(end);
+        std::string_view line = text.substr(0, stop);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
         if (!isSkipped(line)) {
             lines.push_back({line, number});
         }
-        if (end == std::string_view::npos) {
+        if (stop == std::string_view::npos) {
             break;
         }
-        const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (pair ? 2 : 1));
+        text.remove_prefix(stop + 1);
     }
     return lines;
 }
@@ -502,7 +506,8 @@ MeasuredData readMeasuredData(std::string_view original, const ColumnChoice& col
         }
         if (!potential && !(reading >= lowestPh && reading <= highestPh)) {
             failAt(line, "the pH " + significantText(reading, 6) + " lies outside " +
-                             significantText(lowestPh, 6) + " ... " + significantText(highestPh, 6) +
+                             significantText(lowestPh, 6) + " ... " +
+                             significantText(highestPh, 6) +
                              " (a potential column needs a header such as \"E / mV\")");
         }
         if (volume < 0) {
