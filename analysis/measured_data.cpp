@@ -256,8 +256,10 @@ Layout chooseColumns(const std::vector<TextLine>& lines, std::size_t firstData,
             numeric.push_back(i);
         }
     }
-    std::optional<std::size_t> volume;
-    std::optional<std::size_t> pH;
+    // Not chosen yet: no column has this number.
+    constexpr std::size_t unchosen = static_cast<std::size_t>(-1);
+    std::size_t volume = unchosen;
+    std::size_t pH = unchosen;
     if (!choice.volume.empty()) {
         volume = namedColumn(choice.volume, "volume", layout);
     }
@@ -268,7 +270,7 @@ Layout chooseColumns(const std::vector<TextLine>& lines, std::size_t firstData,
         return headings[i].role == ColumnRole::Time || headings[i].role == ColumnRole::Temperature;
     };
     if (namesUsable) {
-        if (!volume) {
+        if (volume == unchosen) {
             const auto found = columnsWithRole(headings, ColumnRole::Volume);
             if (found.size() > 1) {
                 failUndecided(layout, fields, "the header names several volume columns");
@@ -277,7 +279,7 @@ Layout chooseColumns(const std::vector<TextLine>& lines, std::size_t firstData,
                 volume = found.front();
             }
         }
-        if (!pH) {
+        if (pH == unchosen) {
             auto found = columnsWithRole(headings, ColumnRole::Ph);
             if (found.empty()) {
                 found = columnsWithRole(headings, ColumnRole::Potential);
@@ -289,15 +291,12 @@ Layout chooseColumns(const std::vector<TextLine>& lines, std::size_t firstData,
                 pH = found.front();
             }
         }
-        if (volume && isClock(*volume) && choice.volume.empty()) {
-            volume.reset();
-        }
     }
     // What neither the caller nor the header decides: by position in a file of two columns
     // that holds no time or temperature; else the caller has to say.
     const bool positional = layout.fieldCount == 2 && numeric.size() == 2 &&
                             !(namesUsable && (isClock(0) || isClock(1)));
-    if ((!volume || !pH) && !positional) {
+    if ((volume == unchosen || pH == unchosen) && !positional) {
         if (numeric.size() < 2 && !namesUsable) {
             failAt(data, "the first data line holds " + std::to_string(numeric.size()) +
                              " numeric field(s); a volume and a pH column are needed");
@@ -307,28 +306,33 @@ Layout chooseColumns(const std::vector<TextLine>& lines, std::size_t firstData,
                                                 : "without a header "
                                                   "nothing says") +
                           " which column holds the " +
-                          (!volume ? (!pH ? "volume and which the pH" : "volume") : "pH"));
+                          (volume == unchosen
+                               ? (pH == unchosen ? "volume and which the pH" : "volume")
+                               : "pH"));
     }
     for (std::size_t index : numeric) {
-        if (!volume && index != pH) {
+        if (volume == unchosen && index != pH) {
             volume = index;
-        } else if (!pH && index != volume) {
+        } else if (pH == unchosen && index != volume) {
             pH = index;
         }
     }
-    if (!volume || !pH) {
+    if (volume == unchosen || pH == unchosen) {
         failAt(data, "the first data line holds " + std::to_string(numeric.size()) +
                          " numeric field(s); a volume and a pH column are needed");
     }
-    if (*volume == *pH) {
+    if (volume == pH) {
         throw Failure(FailureKind::Data,
                       "the volume and the pH were asked for from the same column");
     }
-    layout.volume = *volume;
-    layout.pH = *pH;
+    layout.volume = volume;
+    layout.pH = pH;
     if (namesUsable) {
         const auto describe = [&](std::size_t i) {
-            return "\"" + std::string(layout.names[i]) + "\"";
+            std::string text = "\"";
+            text += layout.names[i];
+            text += '"';
+            return text;
         };
         ColumnHeading volumeHeading = headings[layout.volume];
         if (volumeHeading.role != ColumnRole::Volume) {
