@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit_model.h"
 
+#include "analysis/volume_correction.h"
 #include "model/ph_derivatives.h"
 #include "model/solution_parameter.h"
 
@@ -87,6 +88,7 @@ std::vector<TitrationSetup> FitModel::setupsAt(std::span<const double> theta) co
     }
     for (std::size_t j = 0; j < theta.size(); ++j) {
         const FreeParameter& parameter = problem_.free[j];
+        Solution& sample = setups[parameter.titration].sample;
         switch (parameter.quantity) {
         case FitQuantity::Pka:
             for (TitrationSetup& setup : setups) {
@@ -94,19 +96,30 @@ std::vector<TitrationSetup> FitModel::setupsAt(std::span<const double> theta) co
             }
             break;
         case FitQuantity::AcidConcentration:
-            setups[parameter.titration].sample.acids[parameter.acid].concentration = theta[j];
+            sample.acids[parameter.acid].concentration = theta[j];
             break;
         case FitQuantity::StrongBase:
-            setups[parameter.titration].sample.strongBase = theta[j];
+            sample.strongBase = theta[j];
             break;
         case FitQuantity::StrongAcid:
-            setups[parameter.titration].sample.strongAcid = theta[j];
+            sample.strongAcid = theta[j];
             break;
         case FitQuantity::TitrantConcentration:
             setups[parameter.titration].titrantConcentration = theta[j];
             break;
         case FitQuantity::PhOffset:
             break;
+        }
+    }
+    for (TitrationSetup& setup : setups) {
+        Solution& sample = setup.sample;
+        if (sample.strongBase < 0) {
+            sample.strongAcid -= sample.strongBase;
+            sample.strongBase = 0;
+        }
+        if (sample.strongAcid < 0) {
+            sample.strongBase -= sample.strongAcid;
+            sample.strongAcid = 0;
         }
     }
     return setups;
@@ -130,6 +143,7 @@ ModelEvaluation FitModel::evaluate(std::span<const double> theta) const {
     const std::vector<double> offsets = offsetsAt(theta);
     const std::size_t parameters = problem_.free.size();
     ModelEvaluation result;
+    result.correction.resize(points_.size());
     result.pH.resize(points_.size());
     result.slope.resize(points_.size());
     result.jacobian.assign(points_.size() * parameters, 0.0);
@@ -154,7 +168,12 @@ ModelEvaluation FitModel::evaluate(std::span<const double> theta) const {
         }
         TitrationDerivatives derivatives(setups[t]);
         for (; row < points_.size() && points_[row].titration == t; ++row) {
-            const PhGradient gradient = derivatives.gradientAt(points_[row].volume, asked);
+            const UsedPoint& point = points_[row];
+            const double delta = volumeCorrection(derivatives, offsets[t], point.volume,
+                                                  point.measured, problem_.options)
+                                     .delta;
+            const PhGradient gradient = derivatives.gradientAt(point.volume + delta, asked);
+            result.correction[row] = delta;
             result.pH[row] = gradient.pH + offsets[t];
             result.slope[row] = gradient.derivatives[0];
             double* jacobianRow = result.jacobian.data() + row * parameters;

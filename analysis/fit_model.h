@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The model a fit adjusts, as a function of its free parameters theta: the pH of every used
-// point (plus its titration's offset), the slope dpH/dV there, and the exact derivatives of
-// the model pH with respect to every free parameter, all from the solution chemistry's
-// implicit differentiation of the charge balance (ph_derivatives.h).
+// The model a fit adjusts, as a function of its free parameters theta: every used point's
+// volume correction (volume_correction.h), and at the corrected volume the model pH (plus
+// its titration's offset), the slope dpH/dV and the exact derivatives of the model pH with
+// respect to every free parameter, all from the solution chemistry's implicit
+// differentiation of the charge balance (ph_derivatives.h).
+//
+// The sample's strong base and strong acid may be fitted through zero: a negative strong
+// base is that much strong acid, and the other way round (under ideal activities the charge
+// balance holds only their difference), so a sample that holds none gives an estimate near
+// zero with an honest interval instead of a wall at zero.
 
 #include "analysis/fit_problem.h"
 
@@ -20,9 +26,10 @@ struct UsedPoint {
 };
 
 struct ModelEvaluation {
-    std::vector<double> pH;       // model pH with offset, per used point
-    std::vector<double> slope;    // dpH/dV, per used point
-    std::vector<double> jacobian; // d pH / d theta_j at row i: jacobian[i * parameters + j]
+    std::vector<double> correction; // mL added to each used point's volume
+    std::vector<double> pH;         // model pH with offset at the corrected volume
+    std::vector<double> slope;      // dpH/dV there
+    std::vector<double> jacobian;   // d pH / d theta_j at row i: jacobian[i * parameters + j]
 };
 
 class FitModel {

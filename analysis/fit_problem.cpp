@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/fit_problem.h"
 
-#include "model/failure.h"
 #include "analysis/fit_parameter_names.h"
+#include "model/failure.h"
 #include "model/number_text.h"
 
 #include <algorithm>
@@ -92,13 +92,23 @@ void checkFitProblem(const FitProblem& problem) {
             }
         }
     }
-    checkSigma(problem.sigmaPh, "sigma pH");
-    checkSigma(problem.sigmaVolume, "sigma V");
-    if (problem.sigmaPh == 0 && problem.sigmaVolume == 0) {
-        refuse("sigma pH and sigma V are both 0: the points would have no error to weigh them by");
+    const FitOptions& options = problem.options;
+    checkSigma(options.sigmaPh, "sigma pH");
+    checkSigma(options.sigmaVolume, "sigma V");
+    // A pH read without error would make every point's volume correction a root search on
+    // the curve, unbounded where it is flat.
+    if (options.sigmaPh == 0) {
+        refuse("sigma pH is 0: every pH reading has an error; give it (0.01 for two decimals)");
     }
-    if (problem.maxEvaluations < 1) {
+    if (options.maxEvaluations < 1) {
         refuse("the fit needs at least one evaluation of the model");
+    }
+    const bool tolerancesUsable = options.stepPerError >= 0 && options.parameterTolerance >= 0 &&
+                                  options.chiSquareTolerance >= 0 &&
+                                  options.correctionTolerance >= 0 &&
+                                  options.maxCorrectionSteps >= 1;
+    if (!tolerancesUsable) {
+        refuse("the fit's tolerances must be 0 or more and its correction steps at least 1");
     }
     if (problem.free.empty()) {
         refuse("no free parameters: name at least one to fit");

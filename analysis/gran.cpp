@@ -5,6 +5,7 @@
 #include "model/failure.h"
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -21,13 +22,13 @@ std::string rangeEndText(double value) {
 }
 
 GranBranch fitBranch(std::span<const MeasuredPoint> points, const GranOptions& options,
-                     bool beforeEndPoint, VolumeRange range) {
+                     bool beforeEndPoint, double previous, VolumeRange range) {
     std::vector<double> x;
     std::vector<double> y;
     for (const MeasuredPoint& point : points) {
         if (point.volume >= range.from && point.volume <= range.to) {
             x.push_back(point.volume);
-            y.push_back(granFunction(options, beforeEndPoint, point));
+            y.push_back(granFunction(options, beforeEndPoint, previous, point));
         }
     }
     GranBranch branch;
@@ -86,16 +87,20 @@ void checkRange(const std::optional<VolumeRange>& range, const char* name) {
 
 } // namespace
 
-double granFunction(const GranOptions& options, bool beforeEndPoint, const MeasuredPoint& point) {
+double granFunction(const GranOptions& options, bool beforeEndPoint, double previous,
+                    const MeasuredPoint& point) {
     // A base titrant: acid before, hydroxide after; an acid titrant the other way round.
     const bool hydrogen = beforeEndPoint == (options.titrant == Titrant::StrongBase);
-    const double exponent = hydrogen ? -point.pH : point.pH - options.pKw;
-    const bool buffered = beforeEndPoint && options.sample == GranSample::Weak;
-    return (buffered ? point.volume : options.sampleVolume + point.volume) *
+    const double pH = options.potentials ? -point.pH / options.electrodeSlope : point.pH;
+    const double exponent = hydrogen ? -pH : pH - options.pKw;
+    const bool buffered = beforeEndPoint && (options.sample == GranSample::Weak || previous > 0);
+    return (buffered ? point.volume - previous : options.sampleVolume + point.volume) *
            std::pow(10.0, exponent);
 }
 
-GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOptions& options) {
+namespace {
+
+void checkOptions(const GranOptions& options) {
     if (!std::isfinite(options.sampleVolume) || !(options.sampleVolume > 0)) {
         throw Failure(FailureKind::Value, "the sample volume, " +
                                               shortestText(options.sampleVolume) +
@@ -105,21 +110,59 @@ GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOption
         throw Failure(FailureKind::Value,
                       "pKw must be a finite number, not " + shortestText(options.pKw));
     }
+    if (options.potentials &&
+        !(std::isfinite(options.electrodeSlope) && options.electrodeSlope > 0)) {
+        throw Failure(FailureKind::Value, "the electrode slope must be a positive number of mV");
+    }
     checkRange(options.before, "before the end point");
     checkRange(options.after, "after the end point");
-    GranResult result;
-    result.roughEndPoint = std::numeric_limits<double>::quiet_NaN();
-    if (!options.before || !options.after) {
-        result.roughEndPoint = derivativeEndPoints(points).firstDerivative;
+}
+
+} // namespace
+
+std::vector<GranResult> granLines(std::span<const MeasuredPoint> points,
+                                  std::span<const double> roughEndPoints,
+                                  const GranOptions& options) {
+    checkOptions(options);
+    std::vector<GranResult> results;
+    const double last = points.empty() ? 0.0 : points.back().volume;
+    for (std::size_t k = 0; k < roughEndPoints.size(); ++k) {
+        GranResult result;
+        const double rough = roughEndPoints[k];
+        const double previous = k == 0 ? 0.0 : roughEndPoints[k - 1];
+        result.roughEndPoint = rough;
+        const VolumeRange before = k == 0 && options.before
+                                       ? *options.before
+                                       : VolumeRange{previous + autoBeforeFrom * (rough - previous),
+                                                     previous + autoBeforeTo * (rough - previous)};
+        result.before = fitBranch(points, options, true, previous, before);
+        if (k + 1 == roughEndPoints.size()) {
+            const VolumeRange after = options.after.value_or(
+                VolumeRange{previous + autoAfterFrom * (rough - previous), last});
+            result.after = fitBranch(points, options, false, previous, after);
+        } else {
+            result.after.missing = "not applicable: another end point follows, the curve "
+                                   "buffers again before it";
+        }
+        results.push_back(result);
     }
-    const double rough = result.roughEndPoint;
-    const VolumeRange before =
-        options.before.value_or(VolumeRange{autoBeforeFrom * rough, autoBeforeTo * rough});
-    const VolumeRange after = options.after.value_or(
-        VolumeRange{autoAfterFrom * rough, points.empty() ? 0.0 : points.back().volume});
-    result.before = fitBranch(points, options, true, before);
-    result.after = fitBranch(points, options, false, after);
-    return result;
+    return results;
+}
+
+GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOptions& options) {
+    checkOptions(options);
+    double rough = std::numeric_limits<double>::quiet_NaN();
+    if (!options.before || !options.after) {
+        const std::vector<DerivativeEndPoint> found = derivativeEndPoints(points);
+        const auto steepest =
+            std::max_element(found.begin(), found.end(),
+                             [](const DerivativeEndPoint& a, const DerivativeEndPoint& b) {
+                                 return std::fabs(a.peakSlope) < std::fabs(b.peakSlope);
+                             });
+        rough = steepest->firstDerivative;
+    }
+    const double roughs[] = {rough};
+    return granLines(points, roughs, options).front();
 }
 
 } // namespace corvane::analysis

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gran's method: functions of the measured points that are straight lines in the volume on
-// either side of the end point and reach zero at it. For a strong-base titrant of
-// concentration C_T added to V0 mL of an acid sample,
+// either side of an end point and reach zero at it, each only where it holds. For a strong-base
+// titrant of concentration C_T added to V0 mL of an acid sample,
 //   before, strong acid:  G = (V0 + V) 10^-pH   = C_T (V_e - V)   (the acid left)
 //   before, weak acid:    G = V 10^-pH          = Ka (V_e - V)    ([HA]/[A-] = (V_e - V)/V)
 //   after:                G = (V0 + V) 10^(pH - pKw) = C_T (V - V_e) (the excess of hydroxide),
 // and for a strong-acid titrant the mirror, 10^-pH and 10^(pH - pKw) exchanged (a weak base:
-// V 10^(pH - pKw) before). Each line is
+// V 10^(pH - pKw) before). A later proton, between end points V_prev and V_e, has
+//   before, later proton: G = (V - V_prev) 10^-pH = Ka (V_e - V)   ([HA]/[A] = (V_e - V)/(V -
+//   V_prev)),
+// and the excess-titrant line holds only after the last end point: after an end point that
+// another follows the curve is a buffer again, and Gran's "after" is not applicable there.
+// Readings that are potentials enter as -E/s (pH up to a constant, s the electrode's slope):
+// a constant factor of G moves no intercept. Each line is
 // fitted by least squares over a range of volumes; its x-intercept is the end point, with
 // the standard error of an intercept of a calibration line,
 //   s(V_e) = (s / |b|) sqrt(1/n + ybar^2 / (b^2 Sxx)),
@@ -35,10 +41,14 @@ struct GranOptions {
     Titrant titrant = Titrant::StrongBase;
     GranSample sample = GranSample::Weak; // picks the function before the end point
     double pKw = 14;
-    // Ranges chosen by hand; without one, the branch takes the points within
-    // autoBefore / autoAfter of a rough end point (from the derivative).
+    // Ranges chosen by hand, of the first end point's line before and the last one's after;
+    // without one, the branch takes the points within autoBefore / autoAfter of the rough
+    // end points (from the derivative), measured from the end point before.
     std::optional<VolumeRange> before;
     std::optional<VolumeRange> after;
+    // Potentials (mV) instead of pH values, and the electrode's slope, mV per pH unit.
+    bool potentials = false;
+    double electrodeSlope = 59.16;
 };
 
 // The automatic ranges, as fractions of the rough end point volume: the buffer region up to
@@ -65,17 +75,27 @@ struct GranBranch {
 struct GranResult {
     double roughEndPoint = 0; // the derivative end point the automatic ranges start from
     GranBranch before;
-    GranBranch after;
+    GranBranch after; // "not applicable" in `missing` for every end point but the last
 };
 
-// Each branch needs at least three points in its range (one degree of freedom for the
-// error); a branch without them, or whose line is flat, says why instead of giving a line.
-// Fails with FailureKind::Value for a sample volume that is not positive or a range whose
-// ends are not in order, and as derivativeEndPoints does when no rough end point can be
-// found and a range is left automatic.
+// One result per end point of `roughEndPoints` (in volume order), the line before from the
+// previous end point (0 for the first) and the line after for the last only. Fails with
+// FailureKind::Value as granEndPoints below does.
+std::vector<GranResult> granLines(std::span<const MeasuredPoint> points,
+                                  std::span<const double> roughEndPoints,
+                                  const GranOptions& options);
+
+// One end point: the steepest jump's (or, with both ranges given, the ranges' alone). Each
+// branch needs at least three points in its range (one degree of freedom for the error); a
+// branch without them, or whose line is flat, says why instead of giving a line. Fails with
+// FailureKind::Value for a sample volume that is not positive or a range whose ends are not
+// in order, and as derivativeEndPoints does when no rough end point can be found and a range
+// is left automatic.
 GranResult granEndPoints(std::span<const MeasuredPoint> points, const GranOptions& options);
 
-// The Gran function before the end point or after it at one point, mmol.
-double granFunction(const GranOptions& options, bool beforeEndPoint, const MeasuredPoint& point);
+// The Gran function before an end point (whose previous end point is at `previous` mL, 0 for
+// the first) or after the last one, at one point, mmol.
+double granFunction(const GranOptions& options, bool beforeEndPoint, double previous,
+                    const MeasuredPoint& point);
 
 } // namespace corvane::analysis

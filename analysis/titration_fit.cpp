@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/titration_fit.h"
 
-#include "model/failure.h"
 #include "analysis/fit_model.h"
 #include "analysis/fit_parameter_names.h"
-#include "analysis/fit_report.h"
 #include "analysis/fitted_equivalences.h"
+#include "analysis/volume_correction.h"
+#include "model/failure.h"
 #include "model/number_text.h"
 #include "model/ph_derivatives.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <optional>
@@ -28,16 +29,19 @@ using Eigen::VectorXd;
 // immeasurably bad: the optimiser rejects it and shortens its step.
 constexpr double failedResidual = 1e20;
 
-// Weights settled to a millionth move the estimates by a millionth of their errors or less.
-constexpr double weightTolerance = 1e-6;
-
 std::span<const double> spanOf(const VectorXd& x) {
     return {x.data(), static_cast<std::size_t>(x.size())};
 }
 
-// The weighted residuals (measured - model) / sigma and their Jacobian, for Eigen's
-// optimiser, with the weights held fixed.
-class WeightedResiduals {
+// A point's error in pH with its slope: the scale of its reduced residual.
+double pointSigma(const FitOptions& options, double slope) {
+    const double fromVolume = slope * options.sigmaVolume;
+    return std::sqrt(options.sigmaPh * options.sigmaPh + fromVolume * fromVolume);
+}
+
+// The reduced residuals rho_i of the orthogonal distance objective (titration_fit.h) and
+// their Jacobian, for Eigen's optimiser.
+class DistanceResiduals {
 public:
     using Scalar = double;
     enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
@@ -45,8 +49,7 @@ public:
     using ValueType = VectorXd;
     using JacobianType = MatrixXd;
 
-    WeightedResiduals(const FitModel& model, VectorXd sigma)
-        : model_(model), sigma_(std::move(sigma)) {}
+    explicit DistanceResiduals(const FitModel& model) : model_(model) {}
 
     int inputs() const { return static_cast<int>(model_.parameterCount()); }
     int values() const { return static_cast<int>(model_.points().size()); }
@@ -58,12 +61,7 @@ public:
             residuals.setConstant(values(), failedResidual);
             return 0;
         }
-        const std::vector<UsedPoint>& points = model_.points();
-        residuals.resize(values());
-        for (Index i = 0; i < values(); ++i) {
-            const auto row = static_cast<std::size_t>(i);
-            residuals(i) = (points[row].measured - evaluation->pH[row]) / sigma_(i);
-        }
+        residuals = reduced(*evaluation);
         return 0;
     }
 
@@ -72,18 +70,38 @@ public:
         if (evaluation == nullptr) {
             return -1; // not reached: the optimiser differentiates at accepted points only
         }
-        const Index p = inputs();
-        jacobian.resize(values(), p);
-        for (Index i = 0; i < values(); ++i) {
-            for (Index j = 0; j < p; ++j) {
-                jacobian(i, j) =
-                    -evaluation->jacobian[static_cast<std::size_t>(i * p + j)] / sigma_(i);
-            }
-        }
+        jacobian = reducedJacobian(*evaluation);
         return 0;
     }
 
-private:
+    VectorXd reduced(const ModelEvaluation& evaluation) const {
+        const std::vector<UsedPoint>& points = model_.points();
+        VectorXd residuals(values());
+        for (Index i = 0; i < values(); ++i) {
+            const auto row = static_cast<std::size_t>(i);
+            const double slope = evaluation.slope[row];
+            residuals(i) =
+                (points[row].measured - evaluation.pH[row] + slope * evaluation.correction[row]) /
+                pointSigma(model_.problem().options, slope);
+        }
+        return residuals;
+    }
+
+    MatrixXd reducedJacobian(const ModelEvaluation& evaluation) const {
+        const Index p = inputs();
+        MatrixXd jacobian(values(), p);
+        for (Index i = 0; i < values(); ++i) {
+            const auto row = static_cast<std::size_t>(i);
+            const double sigma = pointSigma(model_.problem().options, evaluation.slope[row]);
+            for (Index j = 0; j < p; ++j) {
+                jacobian(i, j) = -evaluation.jacobian[row * static_cast<std::size_t>(p) +
+                                                      static_cast<std::size_t>(j)] /
+                                 sigma;
+            }
+        }
+        return jacobian;
+    }
+
     // The evaluation at x, computed once for the residuals and the Jacobian that follows.
     const ModelEvaluation* evaluationAt(const VectorXd& x) const {
         if (cachedAt_.size() == x.size() && cachedAt_ == x) {
@@ -99,21 +117,35 @@ private:
         return cached_ ? &*cached_ : nullptr;
     }
 
+private:
     const FitModel& model_;
-    VectorXd sigma_;
     mutable VectorXd cachedAt_;
     mutable std::optional<ModelEvaluation> cached_;
     mutable long evaluations_ = 0;
 };
 
-VectorXd sigmasFor(const FitProblem& problem, const ModelEvaluation& evaluation) {
-    VectorXd sigma(static_cast<Index>(evaluation.slope.size()));
-    for (std::size_t i = 0; i < evaluation.slope.size(); ++i) {
-        const double fromVolume = evaluation.slope[i] * problem.sigmaVolume;
-        sigma(static_cast<Index>(i)) =
-            std::sqrt(problem.sigmaPh * problem.sigmaPh + fromVolume * fromVolume);
+// True when no parameter moved by more than `fraction` of its standard error, these taken
+// from the Jacobian at x; false too where the normal matrix cannot be inverted yet.
+bool movedBelowErrors(const MatrixXd& jacobian, const VectorXd& residuals, const VectorXd& move,
+                      double fraction) {
+    const Index n = jacobian.rows();
+    const Index p = jacobian.cols();
+    if (n <= p) {
+        return false;
     }
-    return sigma;
+    const Eigen::LDLT<MatrixXd> normal(jacobian.transpose() * jacobian);
+    if (normal.info() != Eigen::Success || !normal.isPositive()) {
+        return false;
+    }
+    const MatrixXd inverse = normal.solve(MatrixXd::Identity(p, p));
+    const double scale = residuals.squaredNorm() / static_cast<double>(n - p);
+    for (Index j = 0; j < p; ++j) {
+        const double error = std::sqrt(inverse(j, j) * scale);
+        if (!(std::isfinite(error) && std::fabs(move(j)) <= fraction * error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string stopReason(Eigen::LevenbergMarquardtSpace::Status status) {
@@ -150,7 +182,8 @@ struct Covariances {
 // Jacobian with its columns scaled to unit length (pKa values and concentrations differ in
 // scale by orders of magnitude; their directions are what may coincide).
 Covariances identifiedCovariance(const FitModel& model, const MatrixXd& jacobian,
-                                 const VectorXd& values) {
+                                 const VectorXd& values,
+                                 const std::vector<TitrationSetup>& setups) {
     const FitProblem& problem = model.problem();
     const Index p = jacobian.cols();
     const VectorXd norms = jacobian.colwise().norm();
@@ -191,13 +224,17 @@ Covariances identifiedCovariance(const FitModel& model, const MatrixXd& jacobian
         const double error = std::sqrt(result.unscaled(j, j));
         const bool pHUnits =
             parameter.quantity == FitQuantity::Pka || parameter.quantity == FitQuantity::PhOffset;
-        const double bound = pHUnits ? undeterminedPkaError : std::fabs(values(j));
+        const double bound = pHUnits ? undeterminedPkaError
+                                     : concentrationScale(setups[parameter.titration], values(j));
         if (!(error <= bound)) {
             failFit(parameterName(problem, parameter) +
                     " cannot be determined from the data: with the errors stated (sigma pH " +
-                    shortestText(problem.sigmaPh) + ", sigma V " +
-                    shortestText(problem.sigmaVolume) + " mL) its standard error would be " +
-                    significantText(error, 3) +
+                    shortestText(problem.options.sigmaPh) + ", sigma V " +
+                    shortestText(problem.options.sigmaVolume) +
+                    " mL) its standard error would be " + significantText(error, 3) +
+                    (pHUnits
+                         ? std::string()
+                         : " mol/L against a scale of " + significantText(bound, 3) + " mol/L") +
                     "; fix it at a known value or measure where it acts");
         }
     }
@@ -206,71 +243,84 @@ Covariances identifiedCovariance(const FitModel& model, const MatrixXd& jacobian
 
 } // namespace
 
+double concentrationScale(const TitrationSetup& setup, double value) {
+    double total = std::fabs(setup.sample.strongBase) + std::fabs(setup.sample.strongAcid);
+    for (const AcidComponent& acid : setup.sample.acids) {
+        total += std::fabs(acid.concentration) * static_cast<double>(acid.protonCount());
+    }
+    const double scale = total > 0 ? total : std::fabs(setup.titrantConcentration);
+    return std::max(std::fabs(value), scale);
+}
+
 FitResult fitTitrations(const FitProblem& problem) {
     const FitModel model(problem);
+    const FitOptions& options = model.problem().options;
     const std::size_t p = model.parameterCount();
     const std::vector<double> start = model.start();
     VectorXd x = Eigen::Map<const VectorXd>(start.data(), static_cast<Index>(p));
 
-    ModelEvaluation evaluation;
     try {
-        evaluation = model.evaluate(spanOf(x));
+        model.evaluate(spanOf(x));
     } catch (const Failure& failure) {
         failFit("the model cannot be computed at the starting values: " + failure.message());
     }
 
     FitResult result;
-    VectorXd sigma = sigmasFor(problem, evaluation);
-    long budget = problem.maxEvaluations;
-    for (int pass = 0; pass < maxReweightings; ++pass) {
-        WeightedResiduals residuals(model, sigma);
-        Eigen::LevenbergMarquardt<WeightedResiduals> optimiser(residuals);
-        optimiser.parameters.maxfev = budget;
-        optimiser.parameters.xtol = 1e-12;
-        optimiser.parameters.ftol = 1e-12;
-        const auto status = optimiser.minimize(x);
-        result.iterations += optimiser.iter;
-        result.evaluations += residuals.evaluations();
-        budget -= residuals.evaluations();
-        result.reweightings = pass + 1;
-        result.stopReason = stopReason(status);
-        if (status == Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation) {
-            failFit("the fit did not converge within " + std::to_string(problem.maxEvaluations) +
-                    " evaluations of the model; try starting values nearer the data");
+    DistanceResiduals residuals(model);
+    Eigen::LevenbergMarquardt<DistanceResiduals> optimiser(residuals);
+    optimiser.parameters.maxfev = options.maxEvaluations;
+    optimiser.parameters.xtol = options.parameterTolerance;
+    optimiser.parameters.ftol = options.chiSquareTolerance;
+    auto status = optimiser.minimizeInit(x);
+    bool settled = false;
+    while (status == Eigen::LevenbergMarquardtSpace::NotStarted ||
+           status == Eigen::LevenbergMarquardtSpace::Running) {
+        const VectorXd before = x;
+        status = optimiser.minimizeOneStep(x);
+        if (status != Eigen::LevenbergMarquardtSpace::Running || x == before) {
+            continue;
         }
-        if (status == Eigen::LevenbergMarquardtSpace::ImproperInputParameters ||
-            status == Eigen::LevenbergMarquardtSpace::UserAsked) {
-            failFit("the optimiser refused the problem: " + result.stopReason);
-        }
-        evaluation = model.evaluate(spanOf(x));
-        const VectorXd updated = sigmasFor(problem, evaluation);
-        const double change = ((updated - sigma).array() / sigma.array()).abs().maxCoeff();
-        sigma = updated;
-        if (problem.sigmaVolume == 0 || change < weightTolerance) {
+        const ModelEvaluation* at = residuals.evaluationAt(x);
+        if (at != nullptr &&
+            movedBelowErrors(residuals.reducedJacobian(*at), residuals.reduced(*at), x - before,
+                             options.stepPerError)) {
+            settled = true;
             break;
         }
-        if (budget <= 0 || pass + 1 == maxReweightings) {
-            failFit("the weights of the points did not settle within " +
-                    std::to_string(problem.maxEvaluations) + " evaluations of the model");
-        }
+    }
+    result.summary.iterations = static_cast<long>(optimiser.iter);
+    result.summary.evaluations = residuals.evaluations();
+    result.summary.stopReason = settled ? "no parameter moved by more than " +
+                                              shortestText(options.stepPerError) +
+                                              " of its standard error"
+                                        : stopReason(status);
+    if (!settled && status == Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation) {
+        failFit("the fit did not converge within " + std::to_string(options.maxEvaluations) +
+                " evaluations of the model; try starting values nearer the data");
+    }
+    if (!settled && (status == Eigen::LevenbergMarquardtSpace::ImproperInputParameters ||
+                     status == Eigen::LevenbergMarquardtSpace::UserAsked)) {
+        failFit("the optimiser refused the problem: " + result.summary.stopReason);
     }
 
-    // Statistics at the minimum, with the weights of the last evaluation.
-    const std::vector<UsedPoint>& used = model.points();
-    const auto n = static_cast<Index>(used.size());
-    MatrixXd jacobian(n, static_cast<Index>(p));
-    VectorXd weighted(n);
-    double squares = 0;
-    for (Index i = 0; i < n; ++i) {
-        const auto row = static_cast<std::size_t>(i);
-        const double residual = used[row].measured - evaluation.pH[row];
-        squares += residual * residual;
-        weighted(i) = residual / sigma(i);
-        for (Index j = 0; j < static_cast<Index>(p); ++j) {
-            jacobian(i, j) = evaluation.jacobian[row * p + static_cast<std::size_t>(j)] / sigma(i);
-        }
+    // Statistics at the minimum.
+    ModelEvaluation evaluation;
+    try {
+        evaluation = model.evaluate(spanOf(x));
+    } catch (const Failure& failure) {
+        failFit("the model cannot be computed at the fitted values: " + failure.message());
     }
-    const Covariances covariances = identifiedCovariance(model, jacobian, x);
+    const std::vector<UsedPoint>& used = model.points();
+    const MatrixXd jacobian = -residuals.reducedJacobian(evaluation);
+    const VectorXd weighted = residuals.reduced(evaluation);
+    double squares = 0;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const double residual = used[i].measured - evaluation.pH[i];
+        squares += residual * residual;
+    }
+    result.setups = model.setupsAt(spanOf(x));
+    result.offsets = model.offsetsAt(spanOf(x));
+    const Covariances covariances = identifiedCovariance(model, jacobian, x, result.setups);
     result.points = used.size();
     result.dof = used.size() - p;
     const auto dof = static_cast<double>(result.dof);
@@ -279,6 +329,18 @@ FitResult fitTitrations(const FitProblem& problem) {
     result.residualSd = std::sqrt(squares / dof);
     const boost::math::students_t student(dof);
     result.tQuantile = boost::math::quantile(boost::math::complement(student, 0.025));
+    const boost::math::chi_squared chiSquared(dof);
+    const double poorFit =
+        boost::math::quantile(boost::math::complement(chiSquared, poorFitProbability)) / dof;
+    if (result.reducedChiSquare > poorFit) {
+        result.warning = "chi2/dof is " + significantText(result.reducedChiSquare, 3) +
+                         ", far above 1 (above " + significantText(poorFit, 3) +
+                         ", which chance exceeds " + shortestText(100 * poorFitProbability) +
+                         " % of the time): the model or the stated errors (sigma pH " +
+                         shortestText(options.sigmaPh) + ", sigma V " +
+                         shortestText(options.sigmaVolume) +
+                         " mL) do not describe these data; the standard errors are scaled by it";
+    }
     const MatrixXd covariance = covariances.unscaled * result.reducedChiSquare;
 
     for (std::size_t j = 0; j < p; ++j) {
@@ -305,9 +367,8 @@ FitResult fitTitrations(const FitProblem& problem) {
         }
     }
 
-    result.setups = model.setupsAt(spanOf(x));
-    result.offsets = model.offsetsAt(spanOf(x));
     std::vector<double> flatCovariance(covariance.data(), covariance.data() + p * p);
+    std::size_t row = 0;
     for (std::size_t t = 0; t < problem.titrations.size(); ++t) {
         const FitTitration& titration = problem.titrations[t];
         TitrationDerivatives curve(result.setups[t]);
@@ -318,12 +379,19 @@ FitResult fitTitrations(const FitProblem& problem) {
             fitted.index = i;
             fitted.volume = point.volume;
             fitted.measured = point.pH;
-            const PhSlope slope = curve.slopeAt(point.volume);
-            fitted.model = slope.pH + result.offsets[t];
-            fitted.residual = point.pH - fitted.model;
-            const double fromVolume = slope.slope * problem.sigmaVolume;
-            fitted.sigma = std::sqrt(problem.sigmaPh * problem.sigmaPh + fromVolume * fromVolume);
             fitted.excluded = !titration.excluded.empty() && titration.excluded[i];
+            if (fitted.excluded) {
+                // Left out of the fit: shown against the curve at the volume as measured.
+                const PhSlope slope = curve.slopeAt(point.volume);
+                fitted.model = slope.pH + result.offsets[t];
+                fitted.sigma = pointSigma(options, slope.slope);
+            } else {
+                fitted.volumeCorrection = evaluation.correction[row];
+                fitted.model = evaluation.pH[row];
+                fitted.sigma = pointSigma(options, evaluation.slope[row]);
+                ++row;
+            }
+            fitted.residual = point.pH - fitted.model;
             result.table.push_back(fitted);
         }
         const double last = titration.points.empty() ? 0.0 : titration.points.back().volume;

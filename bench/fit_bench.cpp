@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measured titrations: fitting an 86-point titration of a diprotic acid with 3 free
-// parameters, a global fit of 3 titrations x 100 points with 6 free parameters, and reading
-// a 100,000-point file from disk.
+// parameters (errors in both variables, the default), a global fit of 3 titrations x 100
+// points with 6 free parameters, reading and fitting a 1,000-point file, and reading a
+// 100,000-point file from disk.
 
 #include "analysis/measured_data.h"
-#include "model/titration.h"
 #include "analysis/titration_fit.h"
+#include "model/titration.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -75,6 +76,30 @@ void BM_GlobalFitThreeTitrationsSixParameters(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GlobalFitThreeTitrationsSixParameters)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndFitFile1000Points(benchmark::State& state) {
+    const std::string path = "/tmp/corvane-bench-1000-points.csv";
+    const FitTitration truth = measured(0.05, 25, 1000);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "V / mL;pH\n";
+        for (const MeasuredPoint& point : truth.points) {
+            file << point.volume << ';' << point.pH << '\n';
+        }
+    }
+    FitProblem problem;
+    problem.titrations = {truth};
+    moveStart(problem.titrations[0]);
+    problem.free = {{FitQuantity::Pka, 0, 0, 0},
+                    {FitQuantity::Pka, 0, 1, 0},
+                    {FitQuantity::AcidConcentration, 0, 0, 0}};
+    for (auto _ : state) {
+        problem.titrations[0].points = readMeasuredFile(path).points;
+        benchmark::DoNotOptimize(fitTitrations(problem).chiSquare);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadAndFitFile1000Points)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMeasuredFile100000Points(benchmark::State& state) {
     const std::string path = "/tmp/corvane-bench-100000-points.csv";

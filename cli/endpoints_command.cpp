@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/endpoints_command.h"
 
+#include "analysis/derivative_end_points.h"
+#include "analysis/fit_report.h"
+#include "analysis/gran.h"
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
-#include "analysis/derivative_end_points.h"
-#include "model/failure.h"
-#include "analysis/fit_report.h"
 #include "cli/format_option.h"
-#include "analysis/gran.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <CLI/CLI.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -21,66 +22,96 @@ namespace {
 
 struct EndPointsFound {
     analysis::MeasuredData data;
-    std::optional<analysis::DerivativeEndPoints> derivatives;
+    std::vector<analysis::DerivativeEndPoint> derivatives;
     std::string derivativesMissing;
-    analysis::GranResult gran;
+    std::vector<analysis::GranResult> gran; // one per end point
 };
+
+const char* unitOf(const analysis::MeasuredData& data) {
+    return data.reading == analysis::Reading::Potential ? "mV" : "pH";
+}
 
 std::string granText(const analysis::GranBranch& branch) {
     if (!branch.line) {
-        return "none: " + branch.missing;
+        return branch.missing.starts_with("not applicable") ? branch.missing
+                                                            : "none: " + branch.missing;
     }
     const analysis::GranLine& line = *branch.line;
-    return analysis::significantText(line.endPoint, 7) + " +- " +
-           analysis::significantText(line.endPointError, 3) + " mL  (" +
-           std::to_string(line.points) + " points from " +
-           analysis::significantText(line.range.from, 6) + " to " +
-           analysis::significantText(line.range.to, 6) + " mL)";
+    return significantText(line.endPoint, 7) + " +- " + significantText(line.endPointError, 3) +
+           " mL  (" + std::to_string(line.points) + " points from " +
+           significantText(line.range.from, 6) + " to " + significantText(line.range.to, 6) +
+           " mL)";
 }
 
 std::string textReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
     std::string text = "file               " + arguments.file + ": " +
                        std::to_string(found.data.points.size()) + " points (" +
-                       found.data.volumeColumn + ", " + found.data.pHColumn + ")\n";
-    if (found.derivatives) {
-        text += "first derivative   " +
-                analysis::significantText(found.derivatives->firstDerivative, 7) +
-                " mL  (steepest slope " +
-                analysis::significantText(found.derivatives->peakSlope, 4) + " per mL)\n";
-        text += "second derivative  " +
-                analysis::significantText(found.derivatives->secondDerivative, 7) + " mL\n";
-    } else {
+                       analysis::columnsText(found.data) + ")\n";
+    if (!found.derivativesMissing.empty()) {
         text += "derivatives        none: " + found.derivativesMissing + "\n";
+    } else {
+        text += "end points         " + std::to_string(found.gran.size()) + "\n";
     }
-    text += "Gran before        " + granText(found.gran.before) + "\n";
-    text += "Gran after         " + granText(found.gran.after) + "\n";
+    for (std::size_t k = 0; k < found.gran.size(); ++k) {
+        text += "\nend point " + std::to_string(k + 1) + "\n";
+        if (k < found.derivatives.size()) {
+            const analysis::DerivativeEndPoint& point = found.derivatives[k];
+            text += "  first derivative   " + significantText(point.firstDerivative, 7) +
+                    " mL  (steepest slope " + significantText(point.peakSlope, 4) + " " +
+                    unitOf(found.data) + " per mL)\n";
+            text += "  second derivative  " +
+                    (point.secondDerivative ? significantText(*point.secondDerivative, 7) + " mL"
+                                            : std::string("none: the second differences do not "
+                                                          "change sign beside the peak")) +
+                    "\n";
+        }
+        text += "  Gran before        " + granText(found.gran[k].before) + "\n";
+        text += "  Gran after         " + granText(found.gran[k].after) + "\n";
+    }
     return text;
 }
 
-void addCsvRow(std::string& text, const char* method, const analysis::GranBranch& branch) {
-    text += method;
+std::string quoted(const std::string& text) {
+    std::string field = "\"";
+    for (char c : text) {
+        field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return field + '"';
+}
+
+void addCsvRow(std::string& text, const char* method, std::size_t endPoint,
+               const analysis::GranBranch& branch) {
+    text += std::string(method) + ',' + std::to_string(endPoint);
     if (branch.line) {
         const analysis::GranLine& line = *branch.line;
         text += ',' + shortestText(line.endPoint) + ',' + shortestText(line.endPointError) + ',' +
                 std::to_string(line.points) + ',' + shortestText(line.range.from) + ',' +
                 shortestText(line.range.to) + ",\n";
     } else {
-        text += ",,,,,,\"" + branch.missing + "\"\n";
+        text += ",,,,," + quoted(branch.missing) + "\n";
     }
 }
 
-std::string csvReport(const EndPointsFound& found) {
-    std::string text = "method,volume,standard_error,points,from,to,missing\n";
-    if (found.derivatives) {
-        text += "first_derivative," + shortestText(found.derivatives->firstDerivative) + ",,,,,\n";
-        text +=
-            "second_derivative," + shortestText(found.derivatives->secondDerivative) + ",,,,,\n";
-    } else {
-        text += "first_derivative,,,,,,\"" + found.derivativesMissing + "\"\n";
-        text += "second_derivative,,,,,,\"" + found.derivativesMissing + "\"\n";
+std::string csvReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
+    std::string text = "method,end_point,volume,standard_error,points,from,to,missing\n";
+    text += "file,," + quoted(arguments.file) + ",,,,," +
+            quoted(analysis::columnsText(found.data)) + "\n";
+    for (std::size_t k = 0; k < found.gran.size(); ++k) {
+        const std::string number = std::to_string(k + 1);
+        if (k < found.derivatives.size()) {
+            const analysis::DerivativeEndPoint& point = found.derivatives[k];
+            text += "first_derivative," + number + ',' + shortestText(point.firstDerivative) +
+                    ",,,,,\n";
+            text += "second_derivative," + number + ',' +
+                    (point.secondDerivative ? shortestText(*point.secondDerivative) + ",,,,,\n"
+                                            : std::string(",,,,,\"no sign change\"\n"));
+        } else {
+            text +=
+                "first_derivative," + number + ",,,,,," + quoted(found.derivativesMissing) + "\n";
+        }
+        addCsvRow(text, "gran_before", k + 1, found.gran[k].before);
+        addCsvRow(text, "gran_after", k + 1, found.gran[k].after);
     }
-    addCsvRow(text, "gran_before", found.gran.before);
-    addCsvRow(text, "gran_after", found.gran.after);
     return text;
 }
 
@@ -97,16 +128,28 @@ nlohmann::ordered_json granJson(const analysis::GranBranch& branch) {
 
 std::string jsonReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
     nlohmann::ordered_json document = {{"file", arguments.file},
+                                       {"columns", analysis::columnsText(found.data)},
+                                       {"reading", unitOf(found.data)},
                                        {"points", found.data.points.size()}};
-    if (found.derivatives) {
-        document["firstDerivative"] = found.derivatives->firstDerivative;
-        document["peakSlope"] = found.derivatives->peakSlope;
-        document["secondDerivative"] = found.derivatives->secondDerivative;
-    } else {
+    if (!found.derivativesMissing.empty()) {
         document["derivativesMissing"] = found.derivativesMissing;
     }
-    document["granBefore"] = granJson(found.gran.before);
-    document["granAfter"] = granJson(found.gran.after);
+    nlohmann::ordered_json endPoints = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < found.gran.size(); ++k) {
+        nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+        if (k < found.derivatives.size()) {
+            const analysis::DerivativeEndPoint& point = found.derivatives[k];
+            entry["firstDerivative"] = point.firstDerivative;
+            entry["peakSlope"] = point.peakSlope;
+            entry["secondDerivative"] = point.secondDerivative
+                                            ? nlohmann::ordered_json(*point.secondDerivative)
+                                            : nlohmann::ordered_json(nullptr);
+        }
+        entry["granBefore"] = granJson(found.gran[k].before);
+        entry["granAfter"] = granJson(found.gran[k].after);
+        endPoints.push_back(entry);
+    }
+    document["endPoints"] = endPoints;
     return document.dump(2) + '\n';
 }
 
@@ -116,13 +159,26 @@ CLI::App* addEndpointsCommand(CLI::App& calculator, EndpointsArguments& argument
     CLI::App* command = calculator.add_subcommand(
         "endpoints", "End points of a measured titration: derivatives and Gran's method");
     command->footer(
-        "\nFILE holds the volume of titrant (mL) and the pH, one point per line (comma, "
-        "semicolon, tab or spaces between them; a decimal comma where the separator is not a "
-        "comma; an optional header; # comments)."
-        "\nThe Gran ranges are automatic (" +
+        "\nFILE holds the volume of titrant (mL) and the pH or a potential (a header such as "
+        "\"E / mV\"), one point per line (comma, semicolon, tab or spaces between them; a "
+        "decimal comma where the separator is not a comma; an optional header; # comments)."
+        "\nEvery jump is reported, in volume order: a maximum of |slope| that is at least " +
+        shortestText(analysis::jumpProminence) +
+        " times the lowest |slope| between it and any steeper interval on either side, and at "
+        "least " +
+        shortestText(100 * analysis::jumpFraction) +
+        " % of the steepest. The first-derivative end point is the peak of a Gaussian through "
+        "ln|slope| of the peak and its neighbours; the second-derivative one, independent of "
+        "it, where the second differences at the points change sign."
+        "\nGran's lines hold only where their function does: before the first end point "
+        "V 10^-pH (a weak acid; --gran-sample strong: (V0 + V) 10^-pH), before a later one "
+        "(V - V_prev) 10^-pH, after the last (V0 + V) 10^(pH - pKw); the mirrors for an acid "
+        "titrant; \"not applicable\" elsewhere. Potentials enter as -E/slope. The ranges are "
+        "automatic (" +
         shortestText(analysis::autoBeforeFrom) + " to " + shortestText(analysis::autoBeforeTo) +
-        " and from " + shortestText(analysis::autoAfterFrom) +
-        " times the first-derivative end point) unless given."
+        " of the way from the end point before, and from " + shortestText(analysis::autoAfterFrom) +
+        " of it on) unless given; --gran-before sets the first end point's, --gran-after the "
+        "last one's."
         "\nExample: corvane-calc endpoints titration.csv --titrant base@0.1 --volume 25");
     command->add_option("FILE", arguments.file, "the measured titration")->required();
     addColumnOptions(*command, arguments.columns);
@@ -149,6 +205,11 @@ CLI::App* addEndpointsCommand(CLI::App& calculator, EndpointsArguments& argument
     command->add_option_function<std::string>(
         "--gran-after", [&arguments](const std::string& text) { arguments.granAfter = text; },
         "volumes of the Gran line after the end point, FROM:TO in mL");
+    command
+        ->add_option("--electrode-slope", arguments.electrodeSlope,
+                     "mV per pH unit of a potential column (59.16: Nernstian at 25 degrees C)")
+        ->type_name("S")
+        ->capture_default_str();
     addFormatOption(*command, arguments.format);
     return command;
 }
@@ -173,15 +234,22 @@ void runEndpoints(const EndpointsArguments& arguments, std::ostream& out) {
 
     EndPointsFound found;
     found.data = analysis::readMeasuredFile(arguments.file, columnChoice(arguments.columns));
+    options.potentials = found.data.reading == analysis::Reading::Potential;
+    options.electrodeSlope = numberArgument("--electrode-slope", arguments.electrodeSlope);
+    std::vector<double> rough;
     try {
         found.derivatives = analysis::derivativeEndPoints(found.data.points);
+        for (const analysis::DerivativeEndPoint& point : found.derivatives) {
+            rough.push_back(point.firstDerivative);
+        }
     } catch (const Failure& failure) {
         if (!options.before || !options.after) {
             throw; // the automatic Gran ranges start from it
         }
         found.derivativesMissing = failure.message();
+        rough.push_back(std::numeric_limits<double>::quiet_NaN());
     }
-    found.gran = analysis::granEndPoints(found.data.points, options);
+    found.gran = analysis::granLines(found.data.points, rough, options);
 
     std::string report;
     switch (formatNamed(arguments.format)) {
@@ -189,7 +257,7 @@ void runEndpoints(const EndpointsArguments& arguments, std::ostream& out) {
         report = textReport(arguments, found);
         break;
     case OutputFormat::Csv:
-        report = csvReport(found);
+        report = csvReport(arguments, found);
         break;
     case OutputFormat::Json:
         report = jsonReport(arguments, found);

@@ -24,6 +24,7 @@ struct EndpointsArguments {
     std::string granSample = "weak";
     std::optional<std::string> granBefore;
     std::optional<std::string> granAfter;
+    std::string electrodeSlope = "59.16";
     std::string format = "text";
 };
 

@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/fit_command.h"
 
+#include "analysis/fit_parameter_names.h"
+#include "analysis/fit_report.h"
+#include "analysis/point_list.h"
+#include "analysis/potential_readings.h"
+#include "analysis/titration_fit.h"
 #include "cli/acid_argument.h"
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
-#include "model/failure.h"
-#include "analysis/fit_parameter_names.h"
-#include "analysis/fit_report.h"
 #include "cli/format_option.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
-#include "analysis/point_list.h"
-#include "analysis/titration_fit.h"
 #include "cli/usage_error.h"
+#include "model/failure.h"
+#include "model/number_text.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace corvane::cli {
 
@@ -127,17 +128,17 @@ FitProblem problemFrom(const FitArguments& arguments) {
         titration.phOffset = offset[f];
     }
     if (!arguments.sigmaPh.empty()) {
-        problem.sigmaPh = numberArgument("--sigma-ph", arguments.sigmaPh);
+        problem.options.sigmaPh = numberArgument("--sigma-ph", arguments.sigmaPh);
     }
     if (!arguments.sigmaVolume.empty()) {
-        problem.sigmaVolume = numberArgument("--sigma-v", arguments.sigmaVolume);
+        problem.options.sigmaVolume = numberArgument("--sigma-v", arguments.sigmaVolume);
     }
     if (!arguments.maxEvaluations.empty()) {
         const std::size_t count = countArgument("--max-evaluations", arguments.maxEvaluations);
         if (count < 1 || count > 100000) {
             throw UsageError("--max-evaluations: give 1 to 100000");
         }
-        problem.maxEvaluations = static_cast<int>(count);
+        problem.options.maxEvaluations = static_cast<int>(count);
     }
     try {
         problem.free = analysis::freeParametersNamed(arguments.free, problem);
@@ -145,99 +146,6 @@ FitProblem problemFrom(const FitArguments& arguments) {
         throw UsageError("--free: " + failure.message());
     }
     return problem;
-}
-
-std::string csvReport(const FitResult& result, bool residuals) {
-    std::string text = "kind,name,titration,point,volume,value,standard_error,lower95,upper95,"
-                       "measured_pH,model_pH,residual,sigma,excluded\n";
-    for (const analysis::FittedParameter& parameter : result.parameters) {
-        text += "parameter," + parameter.name + ",,,," + shortestText(parameter.value) + ',' +
-                shortestText(parameter.standardError) + ',' + shortestText(parameter.lower95) +
-                ',' + shortestText(parameter.upper95) + ",,,,,\n";
-    }
-    const auto statistic = [&](const char* name, double value) {
-        text += std::string("statistic,") + name + ",,,," + shortestText(value) + ",,,,,,,,\n";
-    };
-    statistic("chi2", result.chiSquare);
-    statistic("chi2_per_dof", result.reducedChiSquare);
-    statistic("residual_sd", result.residualSd);
-    const auto count = [&](const char* name, long value) {
-        text += std::string("statistic,") + name + ",,,," + std::to_string(value) + ",,,,,,,,\n";
-    };
-    count("points", static_cast<long>(result.points));
-    count("dof", static_cast<long>(result.dof));
-    count("iterations", result.iterations);
-    count("evaluations", result.evaluations);
-    for (const analysis::FittedEquivalence& point : result.equivalences) {
-        text += "equivalence,protons " + std::to_string(point.protons) + ',' +
-                std::to_string(point.titration + 1) + ",," + shortestText(point.volume) + ",," +
-                shortestText(point.standardError) + ",,,," + shortestText(point.pH) + ",,,\n";
-    }
-    if (residuals) {
-        for (const analysis::FittedPoint& point : result.table) {
-            text += "point,," + std::to_string(point.titration + 1) + ',' +
-                    std::to_string(point.index + 1) + ',' + shortestText(point.volume) + ",,,,," +
-                    shortestText(point.measured) + ',' + shortestText(point.model) + ',' +
-                    shortestText(point.residual) + ',' + shortestText(point.sigma) + ',' +
-                    (point.excluded ? "1" : "0") + '\n';
-        }
-    }
-    return text;
-}
-
-std::string jsonReport(const FitProblem& problem, const FitResult& result, bool residuals) {
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const analysis::FitTitration& titration : problem.titrations) {
-        files.push_back(titration.label);
-    }
-    nlohmann::ordered_json parameters = nlohmann::ordered_json::array();
-    for (const analysis::FittedParameter& parameter : result.parameters) {
-        parameters.push_back({{"name", parameter.name},
-                              {"start", parameter.start},
-                              {"value", parameter.value},
-                              {"standardError", parameter.standardError},
-                              {"lower95", parameter.lower95},
-                              {"upper95", parameter.upper95}});
-    }
-    nlohmann::ordered_json equivalences = nlohmann::ordered_json::array();
-    for (const analysis::FittedEquivalence& point : result.equivalences) {
-        equivalences.push_back({{"titration", point.titration + 1},
-                                {"volume", point.volume},
-                                {"standardError", point.standardError},
-                                {"pH", point.pH},
-                                {"protons", point.protons}});
-    }
-    nlohmann::ordered_json document = {{"files", files},
-                                       {"points", result.points},
-                                       {"parameterCount", result.parameters.size()},
-                                       {"dof", result.dof},
-                                       {"iterations", result.iterations},
-                                       {"evaluations", result.evaluations},
-                                       {"stopReason", result.stopReason},
-                                       {"sigmaPh", problem.sigmaPh},
-                                       {"sigmaV", problem.sigmaVolume},
-                                       {"chi2", result.chiSquare},
-                                       {"chi2PerDof", result.reducedChiSquare},
-                                       {"residualSd", result.residualSd},
-                                       {"t975", result.tQuantile},
-                                       {"parameters", parameters},
-                                       {"correlation", result.correlation},
-                                       {"equivalences", equivalences}};
-    if (residuals) {
-        nlohmann::ordered_json points = nlohmann::ordered_json::array();
-        for (const analysis::FittedPoint& point : result.table) {
-            points.push_back({{"titration", point.titration + 1},
-                              {"point", point.index + 1},
-                              {"volume", point.volume},
-                              {"pH", point.measured},
-                              {"modelPH", point.model},
-                              {"residual", point.residual},
-                              {"sigma", point.sigma},
-                              {"excluded", point.excluded}});
-        }
-        document["residuals"] = points;
-    }
-    return document.dump(2) + '\n';
 }
 
 } // namespace
@@ -257,12 +165,16 @@ CLI::App* addFitCommand(CLI::App& calculator, FitArguments& arguments) {
         "model pH). In a global fit C, base, acid, titrant and offset are freed in every file; "
         "end one in #N to free it in file N only. Every other value stays as given; free "
         "values start from it."
-        "\nEach point weighs 1/sigma^2, sigma^2 = sigma_pH^2 + (dpH/dV)^2 sigma_V^2 with the "
-        "slope of the model (defaults: sigma_pH " +
+        "\nBoth the volume and the pH of a point have errors (orthogonal distance regression): "
+        "each point's volume gets a correction d, and the fit minimises the sum of "
+        "((pH - model(V + d)) / sigma_pH)^2 + (d / sigma_V)^2 (defaults: sigma_pH " +
         shortestText(analysis::defaultSigmaPh) + ", sigma_V " +
         shortestText(analysis::defaultSigmaVolume) +
-        " mL; --sigma-v 0 weighs the points alike). Standard errors are scaled by chi2/dof; "
-        "intervals use Student's t."
+        " mL; --sigma-v 0 takes the volumes as exact). Standard errors are scaled by "
+        "chi2/dof, and a chi2/dof far above 1 is named in words; intervals use Student's t. "
+        "base and acid may come out below zero (that much of the other)."
+        "\nA file of potentials (a header such as \"E / mV\") is fitted through E = E0 - "
+        "slope pH: --electrode-slope (59.16 mV), --e0 given or else fitted per file."
         "\nExit code 1 with the reason when the fit fails: too few points, a parameter the "
         "data cannot determine or two they confound, no convergence, or a start where the "
         "model cannot be computed."
@@ -300,6 +212,17 @@ CLI::App* addFitCommand(CLI::App& calculator, FitArguments& arguments) {
                      "evaluations of the model before the fit gives up (" +
                          std::to_string(analysis::defaultMaxEvaluations) + ")")
         ->type_name("N");
+    command
+        ->add_option("--electrode-slope", arguments.electrodeSlope,
+                     "mV per pH unit of a potential column, E = E0 - slope pH (59.16: "
+                     "Nernstian at 25 degrees C)")
+        ->type_name("S")
+        ->capture_default_str();
+    command
+        ->add_option("--e0", arguments.e0,
+                     "E0 of a potential column, mV (A/B per file); without it E0 is fitted "
+                     "per titration, as the offset")
+        ->type_name("MV");
     command->add_flag("--residuals", arguments.residuals,
                       "also the measured and model pH, residual and sigma of every point");
     addFormatOption(*command, arguments.format);
@@ -312,13 +235,26 @@ void runFit(const FitArguments& arguments, std::ostream& out) {
                          " files are fitted at once");
     }
     FitProblem problem = problemFrom(arguments);
+    const double slope = numberArgument("--electrode-slope", arguments.electrodeSlope);
+    const std::vector<std::string> e0Texts =
+        perFileTexts("--e0", arguments.e0, arguments.files.size());
     for (std::size_t f = 0; f < arguments.files.size(); ++f) {
-        problem.titrations[f].points =
-            analysis::readMeasuredFile(arguments.files[f], columnChoice(arguments.columns)).points;
+        const analysis::MeasuredData data =
+            analysis::readMeasuredFile(arguments.files[f], columnChoice(arguments.columns));
+        problem.titrations[f].points = data.points;
+        if (data.reading == analysis::Reading::Potential) {
+            std::optional<double> e0;
+            if (!e0Texts[f].empty()) {
+                e0 = numberArgument("--e0", e0Texts[f]);
+            }
+            analysis::readPotentialsAsPh(problem.titrations[f], slope, e0);
+        }
+        problem.titrations[f].columns = analysis::columnsText(data);
     }
     for (const std::string& exclude : arguments.exclude) {
         excludeArgument(exclude, problem);
     }
+    analysis::freeEstimatedStandardPotentials(problem);
     const FitResult result = analysis::fitTitrations(problem);
 
     std::string report;
@@ -327,10 +263,10 @@ void runFit(const FitArguments& arguments, std::ostream& out) {
         report = analysis::fitReportText(problem, result, arguments.residuals);
         break;
     case OutputFormat::Csv:
-        report = csvReport(result, arguments.residuals);
+        report = analysis::fitReportCsv(problem, result, arguments.residuals);
         break;
     case OutputFormat::Json:
-        report = jsonReport(problem, result, arguments.residuals);
+        report = analysis::fitReportJson(problem, result, arguments.residuals);
         break;
     }
     CheckedOutput output(out);

@@ -28,6 +28,8 @@ struct FitArguments {
     std::string sigmaPh;
     std::string sigmaVolume;
     std::string maxEvaluations;
+    std::string electrodeSlope = "59.16";
+    std::string e0; // empty: fitted
     bool residuals = false;
     std::string format = "text";
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ph_options.h"
 
+#include "cli/row_cap.h"
+
 #include "cli/argument_values.h"
 #include "cli/usage_error.h"
 
@@ -31,6 +33,7 @@ GridPlan requestedGrid(std::string_view command, const std::optional<std::string
         }
         const GridPlan plan = planGrid(ini, fin, step);
         checkStepMoves(plan, fin);
+        checkTableRows(plan.count);
         return plan;
     }
     if (ph) {

@@ -67,8 +67,8 @@ analysis::FitProblem readFitProblem(const FitForm& form, const TitrationSetup& s
     analysis::FitTitration& titration = problem.titrations[0];
     titration.points = points;
     titration.label = std::move(label);
-    problem.sigmaPh = sigma(form, FitInput::SigmaPh);
-    problem.sigmaVolume = sigma(form, FitInput::SigmaVolume);
+    problem.options.sigmaPh = sigma(form, FitInput::SigmaPh);
+    problem.options.sigmaVolume = sigma(form, FitInput::SigmaVolume);
     const std::string excluded = trimmed(form.text(FitInput::Excluded));
     if (!excluded.empty()) {
         titration.excluded.assign(points.size(), false);

@@ -3,10 +3,13 @@
 // return points that keep its promises (finite, volumes of 0 or more that never decrease,
 // line numbers rising) or fail with a Failure naming why; it must never crash, hang or trip
 // a sanitizer. The first line of the input, when it starts with "@", names the columns
-// ("@VOLUME;PH"), so the named-column paths are searched too.
+// ("@VOLUME;PH"), so the named-column paths are searched too. The new paths (headers that
+// name roles and units, potentials, UTF-16, CR line ends, metadata before the header) keep
+// promises of their own: a pH within -2 ... 16, a potential within -3000 ... 3000 mV, a
+// volume unit that is one the reader names, and a report of the columns that is not empty.
 
-#include "model/failure.h"
 #include "analysis/measured_data.h"
+#include "model/failure.h"
 
 #include <cmath>
 #include <cstddef>
@@ -49,10 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!std::isfinite(point.volume) || !std::isfinite(point.pH) || point.volume < 0) {
                 fault("a point that is not a finite volume of 0 or more and a finite pH");
             }
+            const bool potential = read.reading == corvane::analysis::Reading::Potential;
+            if (!potential && !(point.pH >= corvane::analysis::lowestPh &&
+                                point.pH <= corvane::analysis::highestPh)) {
+                fault("a pH outside -2 ... 16 read without failing");
+            }
+            if (potential && !(std::fabs(point.pH) <= corvane::analysis::largestPotential)) {
+                fault("a potential beyond 3000 mV read without failing");
+            }
             if (i > 0 && (point.volume < read.points[i - 1].volume ||
                           point.line <= read.points[i - 1].line)) {
                 fault("volumes that decrease or lines out of order");
             }
+        }
+        if (corvane::analysis::columnsText(read).empty() || read.volumeColumn.empty() ||
+            read.pHColumn.empty()) {
+            fault("columns read without a name");
+        }
+        if (read.skippedLines >= read.points.front().line) {
+            fault("more lines skipped before the header than precede the data");
         }
     } catch (const corvane::Failure& failure) {
         if (failure.message().empty()) {

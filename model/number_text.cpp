@@ -89,6 +89,16 @@ void appendShortestText(std::string& out, double value) {
     }
 }
 
+std::string significantText(double value, int digits) {
+    if (!std::isfinite(value)) {
+        return shortestText(value);
+    }
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    return error == std::errc() ? std::string(buffer, end) : shortestText(value);
+}
+
 std::string shortestText(double value) {
     std::string out;
     appendShortestText(out, value);

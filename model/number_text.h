@@ -14,6 +14,10 @@ namespace corvane {
 std::string shortestText(double value);
 void appendShortestText(std::string& out, double value);
 
+// `value` to `digits` significant digits, exponent form only when it is very large or small
+// (24.65337, 1.3e-05); non-finite values as shortestText writes them.
+std::string significantText(double value, int digits);
+
 // The pH column: pH x 100 rounded to an integer (ties to even), divided by 100, then
 // printed as shortestText. 2.675 prints as 2.68 because 2.675 x 100 is exactly 267.5.
 double roundedPh(double ph);

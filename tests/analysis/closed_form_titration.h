@@ -46,6 +46,26 @@ struct ClosedFormTitration {
         return -sampleVolume * sample / (h - w + titrant);
     }
 
+    // The pH at volume V, by bisection on volumeAt (monotonic in the pH along a titration):
+    // the closed form read the other way round, to the last bit the doubles allow.
+    double pHAt(double volume) const {
+        double low = -1;
+        double high = 15;
+        const bool rising = titrant > 0;
+        for (int i = 0; i < 200 && high - low > 0; ++i) {
+            const double middle = (low + high) / 2;
+            if (middle == low || middle == high) {
+                break;
+            }
+            if ((volumeAt(middle) < volume) == rising) {
+                low = middle;
+            } else {
+                high = middle;
+            }
+        }
+        return (low + high) / 2;
+    }
+
     // Points at pH first, first + step, ... up to last (a negative step for an acid titrant,
     // whose pH falls), those with a volume of 0 or more.
     std::vector<analysis::MeasuredPoint> points(double first, double last, double step) const {

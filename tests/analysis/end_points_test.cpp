@@ -4,11 +4,13 @@
 // hand.
 
 #include "analysis/derivative_end_points.h"
-#include "model/failure.h"
 #include "analysis/gran.h"
+#include "closed_form_titration.h"
+#include "model/failure.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace corvane::analysis {
@@ -40,11 +42,13 @@ TEST(DerivativeEndPoints, SymmetricCurvesGiveTheirCentre) {
         for (double direction : {1.0, -1.0}) {
             SCOPED_TRACE(::testing::Message()
                          << "centre point " << withCentre << ", direction " << direction);
-            const DerivativeEndPoints found =
+            const std::vector<DerivativeEndPoint> found =
                 derivativeEndPoints(symmetricCurve(withCentre, direction));
-            EXPECT_NEAR(found.firstDerivative, 10.0, 1e-12);
-            EXPECT_NEAR(found.secondDerivative, 10.0, 1e-12);
-            EXPECT_EQ(found.peakSlope > 0, direction > 0);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NEAR(found[0].firstDerivative, 10.0, 1e-12);
+            ASSERT_TRUE(found[0].secondDerivative);
+            EXPECT_NEAR(*found[0].secondDerivative, 10.0, 1e-12);
+            EXPECT_EQ(found[0].peakSlope > 0, direction > 0);
         }
     }
 }
@@ -58,9 +62,93 @@ TEST(DerivativeEndPoints, RepeatedVolumesAreMergedNotDivided) {
     const double pH = at->pH;
     at->pH = pH - 0.05;
     points.insert(at + 1, MeasuredPoint{10 - 0.1, pH + 0.05, 0});
-    const DerivativeEndPoints found = derivativeEndPoints(points);
-    EXPECT_NEAR(found.firstDerivative, 10.0, 1e-12);
-    EXPECT_NEAR(found.secondDerivative, 10.0, 1e-12);
+    const std::vector<DerivativeEndPoint> found = derivativeEndPoints(points);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].firstDerivative, 10.0, 1e-12);
+    ASSERT_TRUE(found[0].secondDerivative);
+    EXPECT_NEAR(*found[0].secondDerivative, 10.0, 1e-12);
+}
+
+// Noise-free curves from the closed form, a point every 0.05 mL: every stoichiometric
+// volume with a jump is found within 0.02 mL by both derivative estimates, nothing else is
+// reported, and Gran's lines stand only where their functions hold.
+struct JumpCase {
+    const char* name;
+    corvane::testing::ClosedFormTitration truth;
+    double last;
+    std::vector<double> endPoints;
+    // Gran's functions assume the acid's protons leave one at a time and [H+] far below C:
+    // not so for H3PO4's first proton (pKa 2.15) or beside its third (pKa 12.35).
+    bool granLinesHold = true;
+};
+
+class FindsEveryJump : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P(FindsEveryJump, WithinTwoHundredthsOfAMillilitre) {
+    const JumpCase& c = GetParam();
+    std::vector<MeasuredPoint> points;
+    for (int i = 0; i * 0.05 <= c.last + 1e-9; ++i) {
+        const double v = i * 0.05;
+        points.push_back({v, c.truth.pHAt(v), points.size() + 1});
+    }
+    const std::vector<DerivativeEndPoint> found = derivativeEndPoints(points);
+    ASSERT_EQ(found.size(), c.endPoints.size());
+    std::vector<double> rough;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        EXPECT_NEAR(found[k].firstDerivative, c.endPoints[k], 0.02) << "end point " << k + 1;
+        ASSERT_TRUE(found[k].secondDerivative) << "end point " << k + 1;
+        EXPECT_NEAR(*found[k].secondDerivative, c.endPoints[k], 0.02) << "end point " << k + 1;
+        rough.push_back(found[k].firstDerivative);
+    }
+    GranOptions options;
+    options.sampleVolume = c.truth.sampleVolume;
+    options.titrant = c.truth.titrant > 0 ? Titrant::StrongBase : Titrant::StrongAcid;
+    const std::vector<GranResult> gran = granLines(points, rough, options);
+    ASSERT_EQ(gran.size(), found.size());
+    for (std::size_t k = 0; k + 1 < gran.size(); ++k) {
+        EXPECT_FALSE(gran[k].after.line);
+        EXPECT_TRUE(gran[k].after.missing.starts_with("not applicable")) << gran[k].after.missing;
+    }
+    if (!c.granLinesHold) {
+        return;
+    }
+    // The buffer lines of a later proton reach its end point; the last excess line too.
+    for (std::size_t k = 0; k < gran.size(); ++k) {
+        ASSERT_TRUE(gran[k].before.line) << gran[k].before.missing;
+        EXPECT_NEAR(gran[k].before.line->endPoint, c.endPoints[k], 0.1) << "end point " << k + 1;
+    }
+    ASSERT_TRUE(gran.back().after.line) << gran.back().after.missing;
+    EXPECT_NEAR(gran.back().after.line->endPoint, c.endPoints.back(), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DerivativeEndPoints, FindsEveryJump,
+    ::testing::Values(
+        // 25 mL of 0.04423 M H3PO4 (pKa 2.15, 7.20, 12.35) with 0.1 M NaOH: 11.0575 and
+        // 22.115 mL; the third proton gives no jump.
+        JumpCase{
+            "phosphoric", {{2.15, 7.20, 12.35}, 0, 0.04423, 25, 0.1}, 30, {11.0575, 22.115}, false},
+        // 25 mL of 0.05 M Na2CO3 (carbonic acid, pKa 6.35 and 10.33, with two equivalents of
+        // base: charge +2 in the closed form) with 0.1 M HCl: 12.5 and 25 mL.
+        JumpCase{"carbonate", {{6.35, 10.33}, 2, 0.05, 25, -0.1}, 32, {12.5, 25.0}},
+        // 25 mL of 0.1 M acetic acid with 0.1 M NaOH: 25 mL.
+        JumpCase{"acetic", {{4.76}, 0, 0.1, 25, 0.1}, 35, {25.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Gaussian noise of 0.02 pH on a monoprotic curve read every 0.5 mL: one jump, not many.
+TEST(DerivativeEndPoints, NoiseMakesNoJumps) {
+    const corvane::testing::ClosedFormTitration acetic{{4.76}, 0, 0.1, 25, 0.1};
+    std::mt19937 generator(5);
+    std::normal_distribution<double> noise(0.0, 0.02);
+    for (int repetition = 0; repetition < 20; ++repetition) {
+        std::vector<MeasuredPoint> points;
+        for (int i = 0; i <= 80; ++i) {
+            points.push_back({i * 0.5, acetic.pHAt(i * 0.5) + noise(generator), points.size() + 1});
+        }
+        const std::vector<DerivativeEndPoint> found = derivativeEndPoints(points);
+        ASSERT_EQ(found.size(), 1u) << "repetition " << repetition;
+        EXPECT_NEAR(found[0].firstDerivative, 25.0, 0.3);
+    }
 }
 
 TEST(DerivativeEndPoints, RefusesWhatHasNoEndPoint) {

@@ -2,11 +2,14 @@
 // The reader of measured titrations on small files, one per format rule, and every bad line
 // with the message that names it.
 
-#include "model/failure.h"
 #include "analysis/measured_data.h"
+#include "model/failure.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace corvane::analysis {
@@ -21,6 +24,8 @@ struct ReadCase {
     std::vector<std::size_t> lines;
     std::string volumeColumn;
     std::string pHColumn;
+    Reading reading = Reading::Ph;
+    std::size_t skippedLines = 0;
 };
 
 class ReadsFormat : public ::testing::TestWithParam<ReadCase> {};
@@ -36,6 +41,8 @@ TEST_P(ReadsFormat, PointsAndColumnsAsWritten) {
     }
     EXPECT_EQ(data.volumeColumn, c.volumeColumn);
     EXPECT_EQ(data.pHColumn, c.pHColumn);
+    EXPECT_EQ(data.reading, c.reading);
+    EXPECT_EQ(data.skippedLines, c.skippedLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,14 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {2, 3},
                                "Volume/mL",
                                "pH"},
-                      ReadCase{"first_two_numeric_columns",
-                               "12:00:01 0.0 3.10 25.0\n12:00:09 1.5 3.25 25.0\n",
-                               {},
-                               {0, 1.5},
-                               {3.1, 3.25},
-                               {1, 2},
-                               "column 2",
-                               "column 3"},
                       ReadCase{"user_names_columns",
                                "n;t;Vol;E;pH\n1;0;0;0,1;3,1\n2;9;1,5;0,1;3,25\n",
                                ColumnChoice{"vol", "PH"},
@@ -168,6 +167,130 @@ INSTANTIATE_TEST_SUITE_P(
                                {2},
                                "column 1",
                                "column 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Small files as instruments and people write them, each read right.
+INSTANTIATE_TEST_SUITE_P(
+    RealLooking, ReadsFormat,
+    ::testing::Values(
+        ReadCase{"time_titrant_ph",
+                 "Time (s),Titrant (mL),pH\n0,0.00,3.10\n12,1.00,3.52\n",
+                 {},
+                 {0, 1},
+                 {3.1, 3.52},
+                 {2, 3},
+                 "Titrant (mL)",
+                 "pH"},
+        ReadCase{"temperature_first",
+                 "T / \xC2\xB0"
+                 "C;V / mL;pH\n25,0;0;3,1\n25,1;1,5;3,25\n",
+                 {},
+                 {0, 1.5},
+                 {3.1, 3.25},
+                 {2, 3},
+                 "V / mL",
+                 "pH"},
+        ReadCase{"microlitres",
+                 "V / \xC2\xB5L;pH\n0;3,1\n1500;3,25\n",
+                 {},
+                 {0, 1.5},
+                 {3.1, 3.25},
+                 {2, 3},
+                 "V / \xC2\xB5L",
+                 "pH"},
+        ReadCase{"ascii_microlitres",
+                 "Volume [ul]\tpH\n0\t3.1\n250\t3.2\n",
+                 {},
+                 {0, 0.25},
+                 {3.1, 3.2},
+                 {2, 3},
+                 "Volume [ul]",
+                 "pH"},
+        ReadCase{"litres",
+                 "Volume [L],pH\n0,3.1\n0.0015,3.25\n",
+                 {},
+                 {0, 1.5},
+                 {3.1, 3.25},
+                 {2, 3},
+                 "Volume [L]",
+                 "pH"},
+        ReadCase{"potential_mv",
+                 "V,mV\n0,250.5\n1,-20\n",
+                 {},
+                 {0, 1},
+                 {250.5, -20},
+                 {2, 3},
+                 "V",
+                 "mV",
+                 Reading::Potential},
+        ReadCase{"potential_in_volts",
+                 "V (mL);E (V)\n0;0,25\n1;0,125\n",
+                 {},
+                 {0, 1},
+                 {250, 125},
+                 {2, 3},
+                 "V (mL)",
+                 "E (V)",
+                 Reading::Potential},
+        ReadCase{"emf_beside_time",
+                 "t / s\tV / mL\tEMF\n0\t0\t310\n9\t1\t290\n",
+                 {},
+                 {0, 1},
+                 {310, 290},
+                 {2, 3},
+                 "V / mL",
+                 "EMF",
+                 Reading::Potential},
+        ReadCase{"ph_preferred_to_potential",
+                 "V / mL;E / mV;pH\n0;310;3,1\n",
+                 {},
+                 {0},
+                 {3.1},
+                 {2},
+                 "V / mL",
+                 "pH"},
+        ReadCase{"utf16_little_endian",
+                 std::string("\xFF\xFEV\0,\0p\0H\0\n\0"
+                             "0\0,\0"
+                             "3\0.\0"
+                             "1\0\n\0",
+                             24),
+                 {},
+                 {0},
+                 {3.1},
+                 {2},
+                 "V",
+                 "pH"},
+        ReadCase{"utf16_big_endian",
+                 std::string("\xFE\xFF\0V\0,\0p\0H\0\n\0"
+                             "0\0,\0"
+                             "3\0.\0"
+                             "1\0\n",
+                             24),
+                 {},
+                 {0},
+                 {3.1},
+                 {2},
+                 "V",
+                 "pH"},
+        ReadCase{"carriage_returns_only",
+                 "V,pH\r0,3.1\r1,3.25\r",
+                 {},
+                 {0, 1},
+                 {3.1, 3.25},
+                 {2, 3},
+                 "V",
+                 "pH"},
+        ReadCase{"metadata_before_header",
+                 "Sample: vinegar 1\nDate: 2026-12-01\nOperator: A. B.\nV (mL),pH\n0,3.1\n1,3.25\n",
+                 {},
+                 {0, 1},
+                 {3.1, 3.25},
+                 {5, 6},
+                 "V (mL)",
+                 "pH",
+                 Reading::Ph,
+                 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -248,6 +371,50 @@ INSTANTIATE_TEST_SUITE_P(
                 "the volume column \"V\" was asked for by name, but the file has no header line"},
         BadCase{"number_beyond_columns", "0,3.1\n", ColumnChoice{"3", ""},
                 "the volume column 3 is not among the 2 columns of the file"},
+        BadCase{"ph_out_of_range",
+                "V,pH\n0,3.1\n1,45168\n",
+                {},
+                "line 3, \"1,45168\": the pH 45168 lies outside -2 ... 16 (a potential column "
+                "needs a header such as \"E / mV\")"},
+        BadCase{"ph_beyond_any_scale",
+                "0 3.1\n1 1e308\n",
+                {},
+                "line 2, \"1 1e308\": the pH 1e+308 lies outside -2 ... 16 (a potential column "
+                "needs a header such as \"E / mV\")"},
+        BadCase{"potential_out_of_range",
+                "V;E / mV\n0;5000\n",
+                {},
+                "line 2, \"0;5000\": the potential 5000 mV lies outside -3000 ... 3000 mV"},
+        BadCase{"decimal_commas_in_csv",
+                "0,00,3,14\n1,00,3,52\n",
+                {},
+                "line 1, \"0,00,3,14\": the file is separated by commas and its numbers seem to "
+                "have decimal commas too (\"12,50,4,76\" for 12.50 and 4.76), which cannot be "
+                "told apart; save it with semicolons or tabs between the fields, or with decimal "
+                "points"},
+        BadCase{"time_is_no_volume",
+                "Time (s),pH\n0,3.1\n10,3.2\n",
+                {},
+                "the header does not say which column holds the volume; the columns are 1 "
+                "\"Time (s)\", 2 \"pH\": choose with --volume-column and --ph-column (a name "
+                "or a number)"},
+        BadCase{"two_ph_columns",
+                "t / s;V / mL;pH raw;pH\n0;0;3,1;3,1\n",
+                {},
+                "the header names several pH or potential columns; the columns are 1 \"t / s\", "
+                "2 \"V / mL\", 3 \"pH raw\", 4 \"pH\": choose with --volume-column and "
+                "--ph-column (a name or a number)"},
+        BadCase{"unknown_volume_unit",
+                "V (gal),pH\n0,3.1\n",
+                {},
+                "the volume column \"V (gal)\" is in \"gal\", a unit not read; give the volumes "
+                "in mL, uL or L"},
+        BadCase{"columns_without_header",
+                "12:00:01 0.0 3.10 25.0\n12:00:09 1.5 3.25 25.0\n",
+                {},
+                "without a header nothing says which column holds the volume and which the pH; "
+                "the columns are 1 (12:00:01), 2 (0.0), 3 (3.10), 4 (25.0): choose with "
+                "--volume-column and --ph-column (a name or a number)"},
         BadCase{"header_count_differs",
                 "t V pH\n1;0;3,1;9\n",
                 {},
@@ -275,6 +442,36 @@ TEST(Reader, FewerPointsThanATaskNeedsIsNamed) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.message(), "the fit needs at least 3 points; the data hold 2");
     }
+}
+
+// A FIFO with no writer is refused at once, not waited on.
+TEST(Reader, PipeIsRefusedWithoutWaiting) {
+    const std::string path = ::testing::TempDir() + "corvane-reader-fifo";
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try {
+        readMeasuredFile(path);
+        ADD_FAILURE() << "read a pipe";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::File);
+        EXPECT_NE(failure.message().find("is not a regular file"), std::string::npos)
+            << failure.message();
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Reader, FileReportNamesItsColumnsAndUnits) {
+    const std::string path = ::testing::TempDir() + "corvane-reader-units.csv";
+    {
+        std::ofstream file(path);
+        file << "Instrument: T70\nV / uL;E / mV\n0;310\n500;290\n";
+    }
+    const MeasuredData data = readMeasuredFile(path);
+    EXPECT_EQ(data.file, path);
+    EXPECT_EQ(columnsText(data),
+              "volume \"V / uL\" in uL, potential \"E / mV\" in mV, 1 line(s) before the header "
+              "skipped");
+    std::remove(path.c_str());
 }
 
 TEST(Reader, MissingFileIsAFileFailure) {

@@ -109,7 +109,7 @@ TEST(Fit, IntervalsHoldTheTruthNinetyFivePercentOfTheTime) {
         }
         FitProblem problem;
         problem.titrations = {titrationOf(truth, noisy)};
-        problem.sigmaVolume = 0; // the volumes are exact here
+        problem.options.sigmaVolume = 0; // the volumes are exact here
         problem.free = {pka(0), concentration()};
         const FitResult result = fitTitrations(problem);
         const FittedParameter& p = result.parameters[0];
@@ -119,6 +119,127 @@ TEST(Fit, IntervalsHoldTheTruthNinetyFivePercentOfTheTime) {
     }
     EXPECT_NEAR(100.0 * pkaHeld / repetitions, 95.0, 3.0);
     EXPECT_NEAR(100.0 * concentrationHeld / repetitions, 95.0, 3.0);
+}
+
+// The reproduction of real lab files: 25 mL of 0.1 M acetic acid with 0.1 M NaOH, a point
+// every mL from 0 to 40 (one at exactly 25.00, the end point), 0.02 pH Gaussian noise. Fitted
+// with the default errors in both variables, every seed converges, near the truth, and the
+// same data give the same result to the last bit.
+TEST(Fit, ErrorsInBothVariablesConvergeOnEverySeedOfARealLabCurve) {
+    std::vector<MeasuredPoint> exact;
+    for (int v = 0; v <= 40; ++v) {
+        exact.push_back({static_cast<double>(v), acetic.pHAt(v), exact.size() + 1});
+    }
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 generator(seed);
+        std::normal_distribution<double> noise(0.0, 0.02);
+        std::vector<MeasuredPoint> noisy = exact;
+        for (MeasuredPoint& point : noisy) {
+            point.pH += noise(generator);
+        }
+        FitProblem problem;
+        problem.titrations = {titrationOf(acetic, noisy)};
+        problem.titrations[0].setup.sample.acids[0].pks = {4.5};
+        problem.free = {pka(0), concentration()};
+        FitResult result;
+        ASSERT_NO_THROW(result = fitTitrations(problem)) << "seed " << seed;
+        EXPECT_NEAR(result.parameters[0].value, 4.76, 0.05) << "seed " << seed;
+        EXPECT_NEAR(result.parameters[1].value, 0.1, 0.002) << "seed " << seed;
+        const FitResult again = fitTitrations(problem);
+        EXPECT_EQ(again.parameters[0].value, result.parameters[0].value) << "seed " << seed;
+        EXPECT_EQ(again.summary.evaluations, result.summary.evaluations) << "seed " << seed;
+    }
+}
+
+// Noise on both the volumes (sigma 0.02 mL) and the pH (sigma 0.01), stated as such, 300
+// seeded repetitions: the 95 % intervals of pKa and C each hold the truth in 95 +- 3 % of
+// them. The volume noise moves the points along the curve, most visibly in the jump.
+TEST(Fit, IntervalsHoldTheTruthWithNoiseOnBothVariables) {
+    std::mt19937 generator(19);
+    std::normal_distribution<double> pHNoise(0.0, 0.01);
+    std::normal_distribution<double> volumeNoise(0.0, 0.02);
+    constexpr int repetitions = 300;
+    int pkaHeld = 0;
+    int concentrationHeld = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        std::vector<MeasuredPoint> points;
+        for (int i = 1; i <= 30; ++i) {
+            const double trueVolume = 1.0 * i;
+            points.push_back({std::max(0.0, trueVolume + volumeNoise(generator)),
+                              acetic.pHAt(trueVolume) + pHNoise(generator), points.size() + 1});
+        }
+        FitProblem problem;
+        problem.titrations = {titrationOf(acetic, points)};
+        problem.options.sigmaPh = 0.01;
+        problem.options.sigmaVolume = 0.02;
+        problem.free = {pka(0), concentration()};
+        const FitResult result = fitTitrations(problem);
+        const FittedParameter& p = result.parameters[0];
+        const FittedParameter& c = result.parameters[1];
+        pkaHeld += p.lower95 <= 4.76 && 4.76 <= p.upper95 ? 1 : 0;
+        concentrationHeld += c.lower95 <= 0.1 && 0.1 <= c.upper95 ? 1 : 0;
+    }
+    EXPECT_NEAR(100.0 * pkaHeld / repetitions, 95.0, 3.0);
+    EXPECT_NEAR(100.0 * concentrationHeld / repetitions, 95.0, 3.0);
+}
+
+// A point read 0.3 mL late in the jump lies far off the curve in pH but near it along the
+// volume: the fit moves it back by about that much.
+TEST(Fit, AVolumeMisreadInTheJumpIsCorrectedAlongTheVolume) {
+    std::vector<MeasuredPoint> points;
+    for (double v : {5.0, 10.0, 15.0, 20.0, 23.0, 24.0, 24.5, 24.8, 25.2, 25.5, 26.0, 27.0, 30.0}) {
+        points.push_back({v, acetic.pHAt(v), points.size() + 1});
+    }
+    points[7].volume += 0.05; // 24.85 where 24.8 was added
+    FitProblem problem;
+    problem.titrations = {titrationOf(acetic, points)};
+    problem.options.sigmaVolume = 0.05;
+    problem.free = {pka(0), concentration()};
+    const FitResult result = fitTitrations(problem);
+    EXPECT_NEAR(result.table[7].volumeCorrection, -0.05, 0.01);
+    EXPECT_LT(std::fabs(result.table[7].residual), 0.05);
+}
+
+// Where chi2/dof is far above 1 the result says so in words: noise of 0.05 pH stated as 0.01.
+TEST(Fit, AFitFarWorseThanTheStatedErrorsSaysSo) {
+    std::mt19937 generator(7);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    std::vector<MeasuredPoint> points = acetic.points(3.0, 11.5, 0.2);
+    for (MeasuredPoint& point : points) {
+        point.pH += noise(generator);
+    }
+    FitProblem problem;
+    problem.titrations = {titrationOf(acetic, points)};
+    problem.options.sigmaVolume = 0;
+    problem.free = {pka(0), concentration()};
+    const FitResult result = fitTitrations(problem);
+    EXPECT_GT(result.reducedChiSquare, 10);
+    EXPECT_NE(result.warning.find("do not describe these data"), std::string::npos)
+        << result.warning;
+    problem.options.sigmaPh = 0.05;
+    EXPECT_EQ(fitTitrations(problem).warning, "");
+}
+
+// A sample that holds no strong base: freed, base is estimated near 0 (on either side) with
+// a standard error, not refused because its error exceeds its own tiny value.
+TEST(Fit, AStrongBaseNearZeroIsEstimatedWithItsError) {
+    std::mt19937 generator(3);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<MeasuredPoint> points = acetic.points(3.0, 11.5, 0.1);
+    for (MeasuredPoint& point : points) {
+        point.pH += noise(generator);
+    }
+    FitProblem problem;
+    problem.titrations = {titrationOf(acetic, points)};
+    problem.titrations[0].setup.sample.strongBase = 0.005;
+    problem.options.sigmaVolume = 0;
+    problem.free = {pka(0), {FitQuantity::StrongBase, 0, 0, 0}};
+    const FitResult result = fitTitrations(problem);
+    const FittedParameter& base = result.parameters[1];
+    EXPECT_GT(base.standardError, 0);
+    EXPECT_LT(base.standardError, 0.001);
+    EXPECT_LE(base.lower95, 0.0);
+    EXPECT_GE(base.upper95, 0.0);
 }
 
 TEST(Fit, TwoTitrationsShareTheirPka) {
@@ -310,7 +431,7 @@ TEST(FitFailures, NoConvergenceWithinTheEvaluationsAllowed) {
     problem.titrations = {titrationOf(acetic, acetic.points(3.0, 11.5, 0.1))};
     problem.titrations[0].setup.sample.acids[0].pks = {6.5};
     problem.free = {pka(0), concentration()};
-    problem.maxEvaluations = 2;
+    problem.options.maxEvaluations = 2;
     EXPECT_NE(fitFailure(problem).find("did not converge within 2 evaluations"), std::string::npos);
 }
 

@@ -6,11 +6,13 @@
 #include "closed_form_titration.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,18 +81,78 @@ TEST_F(MeasuredFiles, EndpointsOfAStrongAcid) {
     const auto document =
         documentOf(runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume",
                                          "25", "--gran-sample", "strong", "--format", "json"}));
-    EXPECT_NEAR(document["granBefore"]["volume"].get<double>(), 25.0, 1e-9);
-    EXPECT_NEAR(document["granAfter"]["volume"].get<double>(), 25.0, 1e-9);
-    EXPECT_NEAR(document["firstDerivative"].get<double>(), 25.0, 0.1);
-    EXPECT_NEAR(document["secondDerivative"].get<double>(), 25.0, 0.1);
+    ASSERT_EQ(document["endPoints"].size(), 1u) << document.dump();
+    const auto& endPoint = document["endPoints"][0];
+    EXPECT_NEAR(endPoint["granBefore"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(endPoint["granAfter"]["volume"].get<double>(), 25.0, 1e-9);
+    EXPECT_NEAR(endPoint["firstDerivative"].get<double>(), 25.0, 0.1);
+    EXPECT_NEAR(endPoint["secondDerivative"].get<double>(), 25.0, 0.1);
+    EXPECT_EQ(document["columns"], "volume \"column 1\" in mL, pH \"column 2\"");
 
     const auto text =
         runCalculatorProcess({"endpoints", file, "--titrant", "base@0.1", "--volume", "25",
                               "--gran-sample", "strong", "--gran-after", "40:50"});
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("Gran after         none: 0 point(s) from 40.0 to 50.0 mL"),
+    EXPECT_NE(text.out.find("  Gran after         none: 0 point(s) from 40.0 to 50.0 mL"),
               std::string::npos)
         << text.out;
+}
+
+// A FIFO with no writer: refused at once, exit 1, nothing written.
+TEST_F(MeasuredFiles, PipeIsRefusedNotWaitedOn) {
+    const std::string path = write("placeholder.csv", "");
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const char* command : {"endpoints", "fit"}) {
+        std::vector<std::string> args = {command, path, "--titrant", "base@0.1", "--volume", "25"};
+        if (std::string(command) == "fit") {
+            args.insert(args.end(), {"--acid", "4.76@0.1", "--free", "pKa1"});
+        }
+        const auto run = runCalculatorProcess(args);
+        EXPECT_EQ(run.exitCode, 1) << command << ": " << run.err;
+        EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    std::remove(path.c_str());
+}
+
+// Potentials E = 400 - 59.16 pH (mV) of 25 mL 0.1 M acetic acid with 0.1 M NaOH, every
+// 0.5 mL: the fit finds pKa and C as from the pH, and E0 with its error; endpoints finds the
+// jump at 25 mL on the potentials themselves.
+TEST_F(MeasuredFiles, PotentialsInMillivolts) {
+    const corvane::testing::ClosedFormTitration acetic{{4.76}, 0, 0.1, 25, 0.1};
+    std::string text = "V / mL;E / mV\n";
+    for (int i = 1; i <= 80; ++i) {
+        const double v = 0.5 * i;
+        const double noise = i % 2 == 0 ? 0.3 : -0.3;
+        text +=
+            std::to_string(v) + ";" + std::to_string(400 - 59.16 * acetic.pHAt(v) + noise) + "\n";
+    }
+    const std::string file = write("potentials.csv", text);
+    const auto document = documentOf(runCalculatorProcess(
+        {"fit", file, "--acid", "4.5@0.12", "--volume", "25", "--titrant", "base@0.1", "--free",
+         "pKa1,C", "--sigma-ph", "0.005", "--format", "json"}));
+    ASSERT_EQ(document["parameters"].size(), 3u) << document.dump(); // and the offset for E0
+    EXPECT_NEAR(document["parameters"][0]["value"].get<double>(), 4.76, 0.01);
+    EXPECT_NEAR(document["parameters"][1]["value"].get<double>(), 0.1, 0.0005);
+    ASSERT_EQ(document["potentials"].size(), 1u);
+    EXPECT_NEAR(document["potentials"][0]["e0"].get<double>(), 400, 1.0);
+    EXPECT_GT(document["potentials"][0]["e0StandardError"].get<double>(), 0);
+    EXPECT_NE(document["files"][0]["columns"].get<std::string>().find("potential \"E / mV\" in mV"),
+              std::string::npos);
+
+    const auto given = documentOf(
+        runCalculatorProcess({"fit", file, "--acid", "4.5@0.12", "--volume", "25", "--titrant",
+                              "base@0.1", "--free", "pKa1,C", "--e0", "400", "--format", "json"}));
+    EXPECT_EQ(given["parameters"].size(), 2u);
+    EXPECT_NEAR(given["parameters"][0]["value"].get<double>(), 4.76, 0.01);
+
+    const auto ends = documentOf(runCalculatorProcess(
+        {"endpoints", file, "--titrant", "base@0.1", "--volume", "25", "--format", "json"}));
+    ASSERT_EQ(ends["endPoints"].size(), 1u) << ends.dump();
+    EXPECT_NEAR(ends["endPoints"][0]["firstDerivative"].get<double>(), 25, 0.3);
+    EXPECT_LT(ends["endPoints"][0]["peakSlope"].get<double>(), 0); // E falls as pH rises
+    EXPECT_EQ(ends["reading"], "mV");
 }
 
 struct RefusedRun {
@@ -160,6 +222,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "--titrant", "base@0.1", "--free", "pKa1"},
                    2,
                    "--volume: 3 values separated by '/' for 2 files"},
+        RefusedRun{"potentials_without_header_are_no_ph",
+                   "0 250\n1 262\n2 270\n",
+                   {"endpoints", "FILE", "--titrant", "base@0.1", "--volume", "25"},
+                   1,
+                   "line 1, \"0 250\": the pH 250 lies outside -2 ... 16"},
+        RefusedRun{"time_is_never_the_volume",
+                   "Time (s),Titrant (mL),Temp (\xC2\xB0"
+                   "C),pH raw,pH\n0,0,25,3.1,3.1\n",
+                   {"endpoints", "FILE", "--titrant", "base@0.1", "--volume", "25"},
+                   1,
+                   "the header names several pH or potential columns; the columns are 1 \"Time "
+                   "(s)\", 2 \"Titrant (mL)\""},
+        RefusedRun{"buffer_rows_capped",
+                   "",
+                   {"buffer", "--acid", "4.76@0.1", "--range", "0", "14", "1e-12"},
+                   2,
+                   "rows asked for; at most 1000000 are written"},
+        RefusedRun{"logc_rows_capped",
+                   "",
+                   {"logc", "--acid", "4.76@0.1", "--range", "0", "14", "1e-9"},
+                   2,
+                   "rows asked for; at most 1000000 are written"},
         RefusedRun{"exclude_beyond_points",
                    aceticText,
                    {"fit", "FILE", "--acid", "4.76@0.1", "--volume", "25", "--titrant", "base@0.1",

@@ -167,7 +167,7 @@ TEST(EquilibriaResults, ZincEdtaAtPh10HasRingbomsConditionalConstant) {
     const EquilibriaResults results = computeEquilibria(request);
     const std::optional<TitrationConstant> constant = titrationConstant(results, 0);
     ASSERT_TRUE(constant.has_value());
-    EXPECT_EQ(constant->complex, "ZnY2-");
+    EXPECT_EQ(constant->complex, "ZnY 2-");
     // By hand from the file's constants at [H+] = 1e-10: the protonated EDTA and the zinc
     // hydroxo complexes summed (Harris's alpha_Y4- at pH 10 is 0.36, log 0.45).
     const double h = 1e-10;

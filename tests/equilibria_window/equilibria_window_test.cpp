@@ -147,7 +147,7 @@ TEST_F(EquilibriaWindowTest, ComplexometricTitrationDrawsPMAtItsBufferedPH) {
     // pH is held at 10: no pH curve, the zinc's p-value alone.
     EXPECT_EQ(w.charts().titrationChart().curveNames(), (QStringList{"pZn2+"}));
     // The conditional constant that makes the jump, in the status line.
-    EXPECT_TRUE(w.status().contains(QStringLiteral("At pH 10.00: log K′(ZnY2-) = ")))
+    EXPECT_TRUE(w.status().contains(QStringLiteral("At pH 10.00: log K′(ZnY 2-) = ")))
         << w.status().toStdString();
     const QList<QPointF> pZn = w.charts().titrationChart().curvePoints("pZn2+");
     ASSERT_FALSE(pZn.isEmpty());
@@ -278,7 +278,7 @@ TEST_F(EquilibriaWindowTest, LongScanRunsOnTheWorkerAndEndsInTheCharts) {
     EXPECT_TRUE(w.calculateButton().isEnabled());
     ASSERT_TRUE(w.results().has_value());
     EXPECT_EQ(w.results()->grid.points.size(), 11001u);
-    EXPECT_EQ(w.charts().distributionChart().curvePoints("ZnY2-").size(), 11001);
+    EXPECT_EQ(w.charts().distributionChart().curvePoints("ZnY 2-").size(), 11001);
     EXPECT_FALSE(w.isOutOfDate());
 
     // An input changed while the worker runs: its results arrive out of date.

@@ -46,8 +46,8 @@ TEST(FitForm, ReadsSigmasExclusionsAndTickedBoxes) {
     form.boxes = {"pKa2", "titrant"};
     form.texts[FitInput::Excluded] = " 2, 4-5 ";
     const analysis::FitProblem problem = readFitProblem(form, diprotic(), points(6), "run.csv");
-    EXPECT_EQ(problem.sigmaPh, 0.02);
-    EXPECT_EQ(problem.sigmaVolume, 0.0);
+    EXPECT_EQ(problem.options.sigmaPh, 0.02);
+    EXPECT_EQ(problem.options.sigmaVolume, 0.0);
     ASSERT_EQ(problem.titrations.size(), 1u);
     EXPECT_EQ(problem.titrations[0].label, "run.csv");
     EXPECT_EQ(problem.titrations[0].excluded,

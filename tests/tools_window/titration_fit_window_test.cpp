@@ -97,8 +97,9 @@ TEST_F(TitrationFit, LoadFitUseAndSave) {
     dialogs::setNextFileName(points);
     click(&fit.savePointsButton());
     const QString csv = readAll(points);
-    EXPECT_TRUE(csv.startsWith("titration,point,volume,pH,model_pH,residual,sigma,excluded\n"));
-    EXPECT_EQ(csv.count('\n'), static_cast<int>(count) + 1);
+    // The calculator's `fit --residuals --format csv`: its header, then one "point" row each.
+    EXPECT_TRUE(csv.startsWith("kind,name,titration,point,volume,value,standard_error,"));
+    EXPECT_EQ(csv.count(QStringLiteral("\npoint,")), static_cast<int>(count));
     ASSERT_TRUE(errors.text().empty()) << errors.text();
 
     // A point left out keeps its row in the table, marked, with its residual.

@@ -411,8 +411,8 @@ void FitPanel::show(const FitResult& result) {
             .arg(result.parameters.size())
             .arg(QString::fromStdString(significantText(result.residualSd, 3)),
                  QString::fromStdString(significantText(result.reducedChiSquare, 3)))
-            .arg(result.iterations)
-            .arg(equivalences, QString::fromStdString(result.stopReason)));
+            .arg(result.summary.iterations)
+            .arg(equivalences, QString::fromStdString(result.summary.stopReason)));
     residuals_->showResiduals(result);
     outOfDateNote_->hide();
     setResultButtons(true);
@@ -479,11 +479,11 @@ void FitPanel::saveReport() {
 }
 
 void FitPanel::savePoints() {
-    if (!result_) {
+    if (!result_ || !source_) {
         throw Failure(FailureKind::Value, "nothing has been fitted yet");
     }
     saveText(QStringLiteral("Save fitted points"), QStringLiteral("CSV table (*.csv)"),
-             QStringLiteral("corvane-fit-points.csv"), fitPointsCsv(*result_));
+             QStringLiteral("corvane-fit-points.csv"), residualsCsv(source_->problem, *result_));
 }
 
 } // namespace corvane

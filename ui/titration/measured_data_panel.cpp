@@ -46,7 +46,15 @@ void MeasuredDataPanel::chooseFile() {
 
 void MeasuredDataPanel::load(const QString& path) {
     try {
-        data_ = analysis::readMeasuredFile(path.toStdString());
+        analysis::MeasuredData read = analysis::readMeasuredFile(path.toStdString());
+        // The window's chart and fit are in pH; a potential is converted by the calculator.
+        if (read.reading == analysis::Reading::Potential) {
+            throw Failure(FailureKind::Data,
+                          "\"" + path.toStdString() + "\" holds potentials (" +
+                              analysis::columnsText(read) +
+                              "); this window reads pH, corvane-calc reads potentials");
+        }
+        data_ = std::move(read);
     } catch (const Failure& failure) {
         summary_->setText(
             summary() +
@@ -75,10 +83,10 @@ QString MeasuredDataPanel::summary() const {
     if (!data_) {
         return QStringLiteral("No measured titration loaded.");
     }
-    return QStringLiteral("%1: %2 points (volume from \"%3\", pH from \"%4\")")
+    return QStringLiteral("%1: %2 points (%3)")
         .arg(fileName_)
         .arg(data_->points.size())
-        .arg(QString::fromStdString(data_->volumeColumn), QString::fromStdString(data_->pHColumn));
+        .arg(QString::fromStdString(analysis::columnsText(*data_)));
 }
 
 } // namespace corvane
