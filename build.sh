@@ -65,10 +65,13 @@ build() { # build-dir, extra cmake arguments...
 # Each phase of a test run is timed, so that a run that grows slow shows where: the wall clock
 # (what a run's time limit counts) and the CPU time of its processes (user + sys, which other
 # work on a shared machine does not inflate).
-times_file="$(mktemp)"
-trap 'rm -f "$times_file"' EXIT
+times_file=""
 phase_times=()
 children_cpu() { # sets cpu to the user + sys seconds of every child process finished so far
+    if [ -z "$times_file" ]; then
+        times_file="$(mktemp)"
+        trap 'rm -f "$times_file"' EXIT
+    fi
     times >"$times_file" # a builtin, so no subshell that would count only its own children
     cpu="$(awk 'function seconds(t) { split(t, part, "m"); sub("s", "", part[2]); return part[1] * 60 + part[2] }
                 NR == 2 { printf "%.0f", seconds($1) + seconds($2) }' "$times_file")"
