@@ -4,7 +4,7 @@
 
 option(CORVANE_SANITIZE "Build every Corvane target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # Full debug information is most of the work of compiling with -O0 -g; a sanitizer report
-# needs only the line tables to name file and line, at a quarter less compile time.
+# needs only the line tables to name file and line, at about a quarter less compile time.
 option(CORVANE_LINE_TABLES_ONLY "Give every Corvane target line tables only (-g1) as its debug information" OFF)
 option(CORVANE_BUILD_FUZZERS "Build the libFuzzer targets in fuzz/ (clang only); every Corvane target then carries the fuzzer's coverage and both sanitizers" OFF)
 
