@@ -8,7 +8,9 @@
 #
 #   fuzz/run_fuzzers.sh BUILD_DIR [SECONDS [TARGET...]]
 #
-# SECONDS defaults to 60; with no TARGET every target that has a seed corpus runs.
+# SECONDS defaults to 60; with no TARGET every target that has a seed corpus runs. A fuzzer
+# keeps one core busy, so as many run at once as there are cores (CORVANE_FUZZ_JOBS sets
+# another number): each still runs its SECONDS, and the whole run takes a fraction as long.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -31,8 +33,26 @@ final_stat() { # log, name
     sed -n "s/^stat::$2: *\([0-9]*\).*/\1/p" "$1" | tail -n 1
 }
 
+at_once="${CORVANE_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}"
+
+# Runs one target and leaves its exit status in its scratch folder.
+fuzz_target() { # target
+    local target="$1"
+    local binary="$build/fuzz/${target}_fuzzer" seeds="$here/corpus/$target"
+    local scratch="$build/fuzz-runs/$target"
+    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                -artifact_prefix="$scratch/artifacts/")
+    if [ -f "$here/$target.dict" ]; then
+        args+=(-dict="$here/$target.dict")
+    fi
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" "$binary" "${args[@]}" \
+        "$scratch/corpus" "$seeds" >"$scratch/log" 2>&1
+    echo $? >"$scratch/status"
+}
+
 failed=()
 summaries=()
+started=()
 for target in "${targets[@]}"; do
     binary="$build/fuzz/${target}_fuzzer"
     seeds="$here/corpus/$target"
@@ -44,15 +64,18 @@ for target in "${targets[@]}"; do
     fi
     rm -rf "$scratch"
     mkdir -p "$scratch/corpus" "$scratch/artifacts"
-    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-          -artifact_prefix="$scratch/artifacts/")
-    if [ -f "$here/$target.dict" ]; then
-        args+=(-dict="$here/$target.dict")
-    fi
+    while [ "$(jobs -pr | wc -l)" -ge "$at_once" ]; do
+        wait -n
+    done
     echo "fuzz $target: running for ${seconds}s (log in $scratch/log)"
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" "$binary" "${args[@]}" \
-        "$scratch/corpus" "$seeds" >"$scratch/log" 2>&1
-    status=$?
+    fuzz_target "$target" &
+    started+=("$target")
+done
+wait
+
+for target in "${started[@]}"; do
+    scratch="$build/fuzz-runs/$target"
+    status="$(cat "$scratch/status" 2>/dev/null || echo 1)"
 
     # libFuzzer's exit status is not relied on alone: any report in the log fails the target.
     if [ $status -ne 0 ] || grep -qE '^(==[0-9]+==ERROR|SUMMARY: |.*runtime error: )' "$scratch/log"; then
