@@ -3,8 +3,8 @@
 // species; target 1 ms), one point of a 3-component system (target 2 us), and 100 points of
 // an 11-component, 50-species system with one solid (target 10 ms).
 
+#include "equilibria/equilibrium_solver.h"
 #include "equilibria/grid_scan.h"
-#include "equilibria/speciation_solver.h"
 #include "equilibria/system_library.h"
 #include "equilibria/titration.h"
 

@@ -4,16 +4,16 @@
 #include "cli/acids_command.h"
 #include "cli/buffer_command.h"
 #include "cli/complex_titrate_command.h"
+#include "cli/composition_command.h"
 #include "cli/endpoints_command.h"
-#include "model/failure.h"
 #include "cli/fit_command.h"
 #include "cli/fractions_command.h"
 #include "cli/help_formatter.h"
 #include "cli/logc_command.h"
 #include "cli/ph_command.h"
-#include "cli/species_command.h"
 #include "cli/titrate_command.h"
 #include "cli/usage_error.h"
+#include "model/failure.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

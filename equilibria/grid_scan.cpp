@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "equilibria/grid_scan.h"
 
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 #include "model/failure.h"
 #include "model/number_text.h"
 

@@ -3,7 +3,7 @@
 // 60, solids, totals (some any double), a fixed free concentration, Davies or ideal. Every
 // solve ends (the options bound every loop) with an equilibrium or a Failure; an
 // equilibrium has no NaN anywhere and its concentrations are not negative.
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 #include "fuzz_values.h"
 #include "model/failure.h"
 

@@ -2,7 +2,7 @@
 // The general solver against systems with an answer known otherwise: an acid written as
 // components (the acid-base model's exact pH), a 1:1 complex (its quadratic), silver
 // chloride and aluminium hydroxide (their solubility in closed form).
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 #include "model/solution.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // the system was made from, to a residual of 1e-40. The totals are made from a chosen set of free
 // concentrations so every system has a solution; the reference then solves the totals as doubles
 // hold them.
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // are none, continuation that changes nothing, titrations that dilute, and conditional
 // constants as a hand calculation gives them.
 #include "equilibria/conditional_constants.h"
+#include "equilibria/equilibrium_solver.h"
 #include "equilibria/grid_scan.h"
-#include "equilibria/speciation_solver.h"
 #include "equilibria/system_library.h"
 #include "equilibria/titration.h"
 #include "model/failure.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every library system: read, sourced, sane, and solvable at its own conditions.
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 #include "equilibria/system_library.h"
 #include "model/failure.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "equilibria/speciation_solver.h"
+#include "equilibria/equilibrium_solver.h"
 
 #include "equilibria/dense_solve.h"
 #include "model/davies.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/species_command.h"
+#include "cli/composition_command.h"
 
 #include "cli/argument_values.h"
 #include "cli/checked_output.h"
@@ -8,9 +8,9 @@
 #include "cli/output_format.h"
 #include "cli/text_table.h"
 #include "cli/usage_error.h"
+#include "equilibria/equilibrium_solver.h"
 #include "equilibria/grid_scan.h"
 #include "equilibria/model_file.h"
-#include "equilibria/speciation_solver.h"
 #include "model/failure.h"
 #include "model/number_text.h"
 
