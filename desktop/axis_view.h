@@ -31,7 +31,10 @@ bool canShowRange(double min, double max);
 bool showRange(QValueAxis& axis, double min, double max);
 
 // Sets dynamic round ticks for the current range, and retunes them after range changes
-// made elsewhere (these must stay small steps, as Qt's own zoom and scroll are).
+// made elsewhere (these must stay small steps, as Qt's own zoom and scroll are) and after
+// the chart's plot area is resized: an axis holds no more ticks than its labels have room
+// for (Qt Charts draws a label that does not fit as "…"). Call it once the axis has been
+// added to its chart.
 void keepTicksRound(QValueAxis& axis);
 
 } // namespace corvane
