@@ -660,6 +660,8 @@ TEST_F(Titration, TheChartMarksStoichiometricAndInflectionPointsApart) {
     }
     EXPECT_TRUE(legend.contains("Stoichiometric")) << legend.join(", ").toStdString();
     EXPECT_TRUE(legend.contains("Inflection")) << legend.join(", ").toStdString();
+    // No file is loaded: nothing measured to name.
+    EXPECT_FALSE(legend.contains("Measured")) << legend.join(", ").toStdString();
 }
 
 // The fault once found: every stoichiometric point was drawn as an "Equivalence point", even

@@ -117,6 +117,7 @@ PhCurveChart::PhCurveChart(QWidget* parent)
     slope_->setPen(QPen(QColor(0x2c, 0xa0, 0x2c), 1.5));
 
     setSlopeVisible(false);
+    showMeasured({});
     resetView();
     keepTicksRound(*volumeAxis_);
     keepTicksRound(*phAxis_);
@@ -170,6 +171,10 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
 
 void PhCurveChart::showMeasured(const QList<QPointF>& points) {
     measured_->replace(points);
+    // The legend names measured points only where some are drawn.
+    for (QLegendMarker* marker : chart().legend()->markers(measured_)) {
+        marker->setVisible(!points.isEmpty());
+    }
     if (!points.isEmpty()) {
         finalVolume_ = std::max(finalVolume_, points.back().x());
         resetView();
