@@ -81,7 +81,8 @@ void GraficaApp::About() {
                        "Tools: the acid library (acids and the substances made of them) and "
                        "the solution and titration window (pH, titration curves, end points, "
                        "buffer capacity, the log concentration diagram and the fit of "
-                       "measured titrations).\n"
+                       "measured titrations), and the complex equilibria window (metal–ligand "
+                       "complexes, hydrolysis and precipitates from formation constants).\n"
                        "corvane-calc computes the same from the command line.\n\n"
                        "Written by the Corvane authors."));
 }

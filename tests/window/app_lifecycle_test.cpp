@@ -68,7 +68,8 @@ TEST_F(Lifecycle, AboutShowsAModalInformationBoxUntilClosed) {
     EXPECT_TRUE(seen->title.contains("Corvane"));
     EXPECT_TRUE(seen->text.contains("Corvane"));
     // It tells what the program does now, not only the distribution diagram.
-    for (const char* part : {"distribution diagram", "acid library", "titration", "corvane-calc"}) {
+    for (const char* part : {"distribution diagram", "acid library", "titration",
+                             "complex equilibria", "corvane-calc"}) {
         EXPECT_TRUE(seen->text.contains(QString::fromUtf8(part))) << part;
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
