@@ -53,6 +53,18 @@ std::string variableHeader(const EquilibriaResults& results) {
     return equilibria::variableName(results.request.model.system, results.grid.component);
 }
 
+// A table over the grid: the variable, then one column per name holding `values` of each
+// point (log concentrations, saturation indices).
+std::string gridCsv(const EquilibriaResults& results, const std::vector<std::string>& names,
+                    std::vector<double> equilibria::Equilibrium::*values, char separator) {
+    std::string out;
+    appendHeader(out, variableHeader(results), names, separator);
+    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
+        appendRow(out, results.grid.values[p], results.grid.points[p].*values, separator);
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<double> titrationVolumes(const equilibria::TitrationPlan& plan) {
@@ -154,31 +166,20 @@ std::string distributionCsv(const EquilibriaResults& results, std::size_t compon
 }
 
 std::string logConcentrationCsv(const EquilibriaResults& results, char separator) {
-    const System& system = results.request.model.system;
     std::vector<std::string> names;
-    for (const equilibria::Species& species : equilibria::speciesTable(system)) {
+    for (const equilibria::Species& species :
+         equilibria::speciesTable(results.request.model.system)) {
         names.push_back("log " + species.name);
     }
-    std::string out;
-    appendHeader(out, variableHeader(results), names, separator);
-    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
-        appendRow(out, results.grid.values[p], results.grid.points[p].logConcentrations, separator);
-    }
-    return out;
+    return gridCsv(results, names, &equilibria::Equilibrium::logConcentrations, separator);
 }
 
 std::string saturationCsv(const EquilibriaResults& results, char separator) {
-    const System& system = results.request.model.system;
     std::vector<std::string> names;
-    for (const equilibria::Solid& solid : system.solids) {
+    for (const equilibria::Solid& solid : results.request.model.system.solids) {
         names.push_back("SI " + solid.name);
     }
-    std::string out;
-    appendHeader(out, variableHeader(results), names, separator);
-    for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
-        appendRow(out, results.grid.values[p], results.grid.points[p].saturationIndices, separator);
-    }
-    return out;
+    return gridCsv(results, names, &equilibria::Equilibrium::saturationIndices, separator);
 }
 
 std::string titrationCsv(const EquilibriaResults& results, char separator) {

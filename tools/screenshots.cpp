@@ -11,6 +11,7 @@
 #include "plot/plot_title.h"
 #include "plot/plot_window.h"
 #include "plot/plot_windows.h"
+#include "tools/window_picture.h"
 #include "ui/equilibria/equilibria_window.h"
 #include "ui/grafica_app.h"
 #include "ui/titration/sample_panel.h"
@@ -98,16 +99,6 @@ EquilibriaWindow& speciate(ToolWindows& tools) {
     window.calculate();
     window.waitForResults();
     return window;
-}
-
-void savePicture(QWidget& window, const QString& path) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!window.grab().save(&buffer, "PNG")) {
-        failToSave(path, QStringLiteral("the window could not be drawn as a PNG image"));
-    }
-    saveBytes(path, png);
 }
 
 void savePictures(GraficaApp& app, const QDir& folder, QWidget& titration, QWidget& equilibria) {

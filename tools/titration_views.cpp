@@ -9,6 +9,7 @@
 #include "desktop/checked_save.h"
 #include "model/failure.h"
 #include "model/titration.h"
+#include "tools/window_picture.h"
 #include "ui/grafica_app.h"
 #include "ui/titration/fit_panel.h"
 #include "ui/titration/measured_data_panel.h"
@@ -34,16 +35,6 @@
 
 namespace corvane {
 namespace {
-
-void savePicture(QWidget& window, const QString& path) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!window.grab().save(&buffer, "PNG")) {
-        failToSave(path, QStringLiteral("the window could not be drawn as a PNG image"));
-    }
-    saveBytes(path, png);
-}
 
 // 25 mL of 0.095 M acetic acid (pKa 4.76) with 0.1 M NaOH, 0.5 mL steps, as a file.
 QString writeMeasured(const QDir& folder) {
