@@ -1,19 +1,100 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every library system: read, sourced, sane, and solvable at its own conditions.
+// Every library system: read, sourced at one medium, sane, solvable over its grid, and its
+// constants giving the chemistry the tables predict.
 #include "equilibria/equilibrium_solver.h"
 #include "equilibria/system_library.h"
 #include "model/failure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace corvane::equilibria {
 namespace {
 
-TEST(SystemLibrary, HoldsTheFirstSystems) {
-    for (const char* name : {"copper-glycine", "zinc-edta", "aluminium-hydroxide",
-                             "silver-chloride", "calcium-edta"}) {
+// The ionic strength a source says its constants hold at ("..., 25 °C, I = 0.1 M").
+std::optional<double> statedIonicStrength(std::string_view source) {
+    const std::size_t at = source.find("I = ");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string rest(source.substr(at + 4));
+    char* end = nullptr;
+    const double value = std::strtod(rest.c_str(), &end);
+    if (end == rest.c_str()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// -log10 Kw at 25 °C at the media the library uses.
+std::optional<double> pKwAt(double ionicStrength) {
+    if (ionicStrength == 0) {
+        return 14.00; // Baes & Mesmer (1976), 13.995 rounded as tabulated there
+    }
+    if (ionicStrength == 0.1) {
+        return 13.78; // Martell & Smith (NIST SRD 46), 0.1 M
+    }
+    return std::nullopt;
+}
+
+std::size_t componentNamed(const System& system, std::string_view name) {
+    const std::optional<std::size_t> index = componentIndex(system, name);
+    if (!index) {
+        ADD_FAILURE() << "no component " << name;
+        return 0;
+    }
+    return *index;
+}
+
+Equilibrium solvedAtPh(const ModelFile& model, double pH) {
+    Conditions conditions = model.conditions;
+    conditions.fixedLogFree[*hydrogenComponent(model.system)] = -pH;
+    return solveEquilibrium(model.system, conditions);
+}
+
+TEST(SystemLibrary, HoldsItsSystems) {
+    for (const char* name : {"aluminium-hydroxide",
+                             "barium-sulfate",
+                             "cadmium-ammonia",
+                             "cadmium-edta",
+                             "cadmium-glycine",
+                             "cadmium-hydrolysis",
+                             "calcium-carbonate",
+                             "calcium-edta",
+                             "calcium-hydroxide",
+                             "calcium-nta",
+                             "calcium-oxalate",
+                             "cobalt-edta",
+                             "cobalt-glycine",
+                             "copper-ammonia",
+                             "copper-edta",
+                             "copper-glycine",
+                             "copper-hydrolysis",
+                             "copper-nta",
+                             "iron-iii-edta",
+                             "iron-iii-hydroxide",
+                             "lead-edta",
+                             "lead-hydrolysis",
+                             "magnesium-edta",
+                             "magnesium-hydrolysis",
+                             "magnesium-nta",
+                             "nickel-ammonia",
+                             "nickel-edta",
+                             "nickel-glycine",
+                             "nickel-hydrolysis",
+                             "nickel-nta",
+                             "silver-ammonia",
+                             "silver-chloride",
+                             "zinc-ammonia",
+                             "zinc-edta",
+                             "zinc-glycine",
+                             "zinc-hydrolysis",
+                             "zinc-nta"}) {
         EXPECT_NO_THROW(libraryModel(name)) << name;
     }
     EXPECT_THROW(libraryModel("unobtainium-edta"), Failure);
@@ -29,6 +110,9 @@ TEST(SystemLibrary, EveryEntryIsSourcedAndSane) {
         EXPECT_EQ(system.temperature, 25.0);
         EXPECT_GE(system.ionicStrength, 0.0);
         EXPECT_LE(system.ionicStrength, 3.0);
+        // The file's medium is the one its main source tabulates.
+        EXPECT_NE(system.source.find("25 °C"), std::string::npos) << system.source;
+        EXPECT_EQ(statedIonicStrength(system.source), system.ionicStrength) << system.source;
         const std::optional<std::size_t> h = hydrogenComponent(system);
         for (const Component& component : system.components) {
             EXPECT_EQ(chargeFromName(component.name).value_or(0), component.charge)
@@ -36,7 +120,11 @@ TEST(SystemLibrary, EveryEntryIsSourcedAndSane) {
         }
         for (const Species& species : system.species) {
             SCOPED_TRACE(species.name);
-            EXPECT_FALSE(sourceOf(system, species).empty());
+            const std::string& source = sourceOf(system, species);
+            EXPECT_FALSE(source.empty());
+            // A constant from elsewhere says at what temperature and medium it holds.
+            EXPECT_NE(source.find("25 °C"), std::string::npos) << source;
+            EXPECT_TRUE(statedIonicStrength(source).has_value()) << source;
             // The name's charge is the formula's: a coefficient typed wrong shows here.
             EXPECT_EQ(chargeFromName(species.name).value_or(0),
                       formulaCharge(system, species.coefficients));
@@ -48,22 +136,143 @@ TEST(SystemLibrary, EveryEntryIsSourcedAndSane) {
                     holdsReactant = true;
                 }
             }
-            // Only hydroxide is made of H+ alone.
+            // Only hydroxide is made of H+ alone, and its constant is -pKw at the medium its
+            // source states: a pKw of one ionic strength in a file of another shows here.
             if (!holdsReactant) {
                 EXPECT_EQ(species.name, "OH-");
-                EXPECT_GE(species.logBeta, -14.5);
-                EXPECT_LE(species.logBeta, -13.5);
+                const std::optional<double> pKw = pKwAt(statedIonicStrength(source).value_or(-1));
+                ASSERT_TRUE(pKw.has_value()) << source;
+                EXPECT_NEAR(species.logBeta, -*pKw, 0.005);
             }
             EXPECT_LT(std::abs(species.logBeta), 100.0);
         }
         for (const Solid& solid : system.solids) {
             SCOPED_TRACE(solid.name);
-            EXPECT_FALSE(solid.source.empty() && system.source.empty());
+            const std::string& source = solid.source.empty() ? system.source : solid.source;
+            EXPECT_FALSE(source.empty());
+            EXPECT_TRUE(statedIonicStrength(source).has_value()) << source;
             EXPECT_EQ(formulaCharge(system, solid.coefficients), 0);
             EXPECT_LT(std::abs(solid.logKs), 100.0);
         }
         const Equilibrium at = solveEquilibrium(system, model.conditions);
         EXPECT_LE(at.summary.residual, 1e-13);
+    }
+}
+
+// Each system solves from a cold start at the ends and the middle of its own grid and, where
+// it has protons, across the pH range a diagram shows: no convergence failure, every
+// balance held, no concentration that is not a finite non-negative number.
+TEST(SystemLibrary, EverySystemSolvesAcrossItsRange) {
+    for (const LibraryEntry& entry : libraryEntries()) {
+        SCOPED_TRACE(std::string(entry.name));
+        const ModelFile model = libraryModel(entry.name);
+        std::vector<std::pair<std::size_t, double>> points;
+        if (model.grid) {
+            const GridScan& grid = *model.grid;
+            for (const double value : {grid.from, (grid.from + grid.to) / 2, grid.to}) {
+                points.emplace_back(grid.component, value);
+            }
+        }
+        if (const std::optional<std::size_t> h = hydrogenComponent(model.system)) {
+            for (const double pH : {1.0, 2.0, 4.0, 7.0, 10.0, 12.0, 13.0}) {
+                points.emplace_back(*h, pH);
+            }
+        }
+        ASSERT_FALSE(points.empty());
+        for (const auto& [component, value] : points) {
+            SCOPED_TRACE("p" + model.system.components[component].name + " " +
+                         std::to_string(value));
+            Conditions conditions = model.conditions;
+            conditions.fixedLogFree[component] = -value;
+            Equilibrium at;
+            ASSERT_NO_THROW(at = solveEquilibrium(model.system, conditions));
+            EXPECT_LE(at.summary.residual, 1e-13);
+            for (const double c : at.concentrations) {
+                EXPECT_TRUE(std::isfinite(c) && c >= 0) << c;
+            }
+            for (const double amount : at.precipitated) {
+                EXPECT_TRUE(std::isfinite(amount) && amount >= 0) << amount;
+            }
+        }
+    }
+}
+
+// The species that holds most of a metal where a chemist's estimate from the tabulated
+// constants puts it; a constant typed wrong by a few log units, or a coefficient on the
+// wrong component, moves it. Each estimate is worked in the case's comment.
+struct DominantCase {
+    const char* system;
+    double pH;
+    const char* component;
+    const char* species;
+};
+
+TEST(SystemLibrary, MetalsSitWhereTheTablesPutThem) {
+    const DominantCase cases[] = {
+        // 0.1 M NH3 at pH 10, pKa(NH4+) 9.25: [NH3] ~ 0.1/(1 + 10^-0.75) - 4 mM ~ 0.081 M.
+        // K4[NH3] = 10^(13.32-11.02) 0.081 ~ 16 and (β5/β4)[NH3] = 10^-0.46 0.081 ~ 0.03.
+        {"copper-ammonia", 10, "Cu2+", "Cu(NH3)4 2+"},
+        // K4[NH3] = 10^(9.46-7.31) 0.081 ~ 11; the zincate 10^(-28.4+30) against
+        // β4[NH3]^4 = 10^(9.46-4.37) stays far behind.
+        {"zinc-ammonia", 10, "Zn2+", "Zn(NH3)4 2+"},
+        // K2[NH3] = 10^(7.05-3.24) 0.085 ~ 550.
+        {"silver-ammonia", 10, "Ag+", "Ag(NH3)2+"},
+        // At pH 4 almost all EDTA is H2Y 2-, alpha(Y4-) ~ 10^(8-16.50): K' = 10^(18.4-8.5),
+        // 10^9.9 against 1 mM of each leaves about 0.3% of the nickel free.
+        {"nickel-edta", 4, "Ni2+", "NiY 2-"},
+        // alpha(NTA 3-) = 1/(1 + 10^-0.35) = 0.69 at pH 10: K' = 10^6.39 0.69 ~ 1.7e6, so
+        // [Ca2+] ~ sqrt(1e-3/1.7e6) ~ 2.4e-5 M, 2% of the calcium.
+        {"calcium-nta", 10, "Ca2+", "CaNTA-"},
+        // At pH 4 alpha(NTA 3-) ~ 10^-5.66: K' = 10^(6.39-5.66) ~ 5 M^-1, 0.5% bound.
+        {"calcium-nta", 4, "Ca2+", "Ca2+"},
+        // At pH 6 alpha(NTA 3-) ~ 10^-3.65: K' = 10^(5.47-3.65) ~ 66 M^-1, 6% bound.
+        {"magnesium-nta", 6, "Mg2+", "Mg2+"},
+        // 3 mM glycine at pH 9, 21% of the unbound glycine (~1 mM) as Gly-:
+        // K2[Gly-] = 10^(10.58-5.78) 2.1e-4 ~ 13.
+        {"nickel-glycine", 9, "Ni2+", "Ni(Gly)2"},
+    };
+    for (const DominantCase& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " at pH " + std::to_string(c.pH));
+        const ModelFile model = libraryModel(c.system);
+        const Equilibrium at = solvedAtPh(model, c.pH);
+        const std::vector<double> shares =
+            componentDistribution(model.system, at, componentNamed(model.system, c.component));
+        const std::vector<Species> table = speciesTable(model.system);
+        const std::size_t top = static_cast<std::size_t>(
+            std::max_element(shares.begin(), shares.end()) - shares.begin());
+        EXPECT_EQ(table[top].name, c.species) << shares[top] << "%";
+        EXPECT_GT(shares[top], 50.0);
+    }
+}
+
+// Whewellite against its closed form. With the pH held, [Ca2+] carries the factor
+// a = 1 + *β(CaOH+)/[H+] and [C2O4 2-] the factor b = 1 + β1[H+] + β2[H+]^2, so the dissolved
+// calcium s (= the dissolved oxalate, equal totals) at saturation is s = sqrt(Ks a b), and
+// the precipitate is the total less s when that is positive. Constants as tabulated:
+// Ksp of CaC2O4·H2O 2.32e-9 (CRC Handbook), oxalic acid pKa 1.250 and 4.266 (Harris),
+// *β(CaOH+) 10^-12.85 (Baes & Mesmer), all 25 °C and I = 0.
+TEST(SystemLibrary, WhewellitePrecipitatesAsItsSolubilityProductSays) {
+    const ModelFile model = libraryModel("calcium-oxalate");
+    ASSERT_EQ(model.system.solids.size(), 1u);
+    const double total = 0.001;
+    ASSERT_EQ(model.conditions.totals[componentNamed(model.system, "Ca2+")], total);
+    ASSERT_EQ(model.conditions.totals[componentNamed(model.system, "C2O4 2-")], total);
+    const double ks = 2.32e-9;
+    for (const double pH : {0.5, 1.5, 2.0, 3.0, 7.0, 12.0}) {
+        SCOPED_TRACE(pH);
+        const double h = std::pow(10.0, -pH);
+        const double a = 1 + std::pow(10.0, -12.85) / h;
+        const double b = 1 + std::pow(10.0, 4.266) * h + std::pow(10.0, 4.266 + 1.250) * h * h;
+        const double s = std::sqrt(ks * a * b);
+        const double expected = std::max(0.0, total - s);
+        const Equilibrium at = solvedAtPh(model, pH);
+        // log Ks is written to four decimals of log10(2.32e-9): 1e-4 relative in s at most.
+        EXPECT_NEAR(at.precipitated[0], expected, 2e-4 * s);
+        if (expected > 0) {
+            EXPECT_NEAR(at.saturationIndices[0], 0.0, 1e-12);
+        } else {
+            EXPECT_LT(at.saturationIndices[0], 0.0);
+        }
     }
 }
 
