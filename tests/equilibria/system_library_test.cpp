@@ -78,6 +78,7 @@ TEST(SystemLibrary, HoldsItsSystems) {
                              "copper-nta",
                              "iron-iii-edta",
                              "iron-iii-hydroxide",
+                             "iron-iii-oxalate",
                              "lead-edta",
                              "lead-hydrolysis",
                              "magnesium-edta",
@@ -227,9 +228,18 @@ TEST(SystemLibrary, MetalsSitWhereTheTablesPutThem) {
         {"calcium-nta", 4, "Ca2+", "Ca2+"},
         // At pH 6 alpha(NTA 3-) ~ 10^-3.65: K' = 10^(5.47-3.65) ~ 66 M^-1, 6% bound.
         {"magnesium-nta", 6, "Mg2+", "Mg2+"},
-        // 3 mM glycine at pH 9, 21% of the unbound glycine (~1 mM) as Gly-:
-        // K2[Gly-] = 10^(10.58-5.78) 2.1e-4 ~ 13.
-        {"nickel-glycine", 9, "Ni2+", "Ni(Gly)2"},
+        // 1 mM Ni, 3 mM glycine (pKa 9.78, 2.35), log beta 6.18, 11.14, 15.0. At pH 8
+        // alpha(Gly-) = 0.0163; with nickel mostly as NiGly+ (a) and Ni(Gly)2 (b), the unbound
+        // glycine is U = 3 - a - 2b mM and b/a = K2 alpha U = 10^4.96 0.0163 U: b ~ 0.66 mM,
+        // U ~ 1.3 mM, b/a ~ 2.
+        {"nickel-glycine", 8, "Ni2+", "Ni(Gly)2"},
+        // At pH 10 alpha(Gly-) = 0.62; with nickel as Ni(Gly)2 (b) and Ni(Gly)3- (c), b + c ~ 1
+        // mM, U = 1 - c mM and c/b = K3 alpha U = 10^3.86 0.62 (1 - c) 1e-3: c ~ 0.62 mM.
+        {"nickel-glycine", 10, "Ni2+", "Ni(Gly)3-"},
+        // 1 mM Fe(III), 3 mM oxalate at pH 4: alpha(C2O4 2-) = 1/(1 + 10^0.266 + 10^-2.48) =
+        // 0.35. With the iron as the bis (b) and tris (c) complexes, b + c ~ 1 mM, the unbound
+        // oxalate is U = 1 - c mM and c/b = 10^(20.2-16.2) 0.35 U = 3.5 (1 - c): c ~ 0.59 mM.
+        {"iron-iii-oxalate", 4, "Fe3+", "Fe(C2O4)3 3-"},
     };
     for (const DominantCase& c : cases) {
         SCOPED_TRACE(std::string(c.system) + " at pH " + std::to_string(c.pH));
