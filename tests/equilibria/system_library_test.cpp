@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace corvane::equilibria {
 namespace {
@@ -34,7 +36,7 @@ std::optional<double> statedIonicStrength(std::string_view source) {
 // -log10 Kw at 25 °C at the media the library uses.
 std::optional<double> pKwAt(double ionicStrength) {
     if (ionicStrength == 0) {
-        return 14.00; // Baes & Mesmer (1976), 13.995 rounded as tabulated there
+        return 14.00; // Baes & Mesmer (1976), 25 °C, I = 0
     }
     if (ionicStrength == 0.1) {
         return 13.78; // Martell & Smith (NIST SRD 46), 0.1 M
