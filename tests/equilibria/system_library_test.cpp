@@ -67,6 +67,7 @@ TEST(SystemLibrary, HoldsItsSystems) {
                              "cadmium-glycine",
                              "cadmium-hydrolysis",
                              "calcium-carbonate",
+                             "calcium-citrate",
                              "calcium-edta",
                              "calcium-hydroxide",
                              "calcium-nta",
@@ -83,6 +84,7 @@ TEST(SystemLibrary, HoldsItsSystems) {
                              "iron-iii-oxalate",
                              "lead-edta",
                              "lead-hydrolysis",
+                             "magnesium-citrate",
                              "magnesium-edta",
                              "magnesium-hydrolysis",
                              "magnesium-nta",
@@ -228,6 +230,15 @@ TEST(SystemLibrary, MetalsSitWhereTheTablesPutThem) {
         {"calcium-nta", 10, "Ca2+", "CaNTA-"},
         // At pH 4 alpha(NTA 3-) ~ 10^-5.66: K' = 10^(6.39-5.66) ~ 5 M^-1, 0.5% bound.
         {"calcium-nta", 4, "Ca2+", "Ca2+"},
+        // 1 mM Ca, 10 mM citrate (log beta 5.69, 10.04, 12.91). At pH 7 alpha(Cit 3-) =
+        // 1/(1 + 10^-1.31 + 10^-3.96) = 0.953: K' = 10^3.50 0.953 ~ 3000, times ~9 mM of free
+        // citrate ~ 27 bound to 1 free, 96% as CaCit-.
+        {"calcium-citrate", 7, "Ca2+", "CaCit-"},
+        // At pH 4, 1 + 10^1.69 + 10^2.04 + 10^0.91 = 168, alpha(Cit 3-) = 0.0060: K' = 19,
+        // times 10 mM ~ 0.19 bound to 1 free, 84% of the calcium free.
+        {"calcium-citrate", 4, "Ca2+", "Ca2+"},
+        // K' = 10^3.37 0.953 ~ 2240 at pH 7, times ~9 mM ~ 20 bound to 1 free.
+        {"magnesium-citrate", 7, "Mg2+", "MgCit-"},
         // At pH 6 alpha(NTA 3-) ~ 10^-3.65: K' = 10^(5.47-3.65) ~ 66 M^-1, 6% bound.
         {"magnesium-nta", 6, "Mg2+", "Mg2+"},
         // 1 mM Ni, 3 mM glycine (pKa 9.78, 2.35), log beta 6.18, 11.14, 15.0. At pH 8
