@@ -366,7 +366,7 @@ TEST_F(EquilibriaWindowTest, PrecipitateIsDrawnAsAnAmountAndAsAShareOfItsCompone
     // The amount, in mmol/L (the largest is near 1 mM).
     CurveChart& amounts = w.charts().precipitatedChart();
     EXPECT_EQ(amounts.curveNames(), (QStringList{"AgCl(s)"}));
-    EXPECT_EQ(axisTitle(amounts, Qt::AlignLeft), QStringLiteral("solid (mmol/L)"));
+    EXPECT_EQ(axisTitle(amounts, Qt::AlignLeft), QStringLiteral("precipitated (mmol/L)"));
     const QList<QPointF> amount = amounts.curvePoints("AgCl(s)");
     ASSERT_EQ(amount.size(), 7);
     for (const QPointF& point : amount) {
@@ -377,8 +377,7 @@ TEST_F(EquilibriaWindowTest, PrecipitateIsDrawnAsAnAmountAndAsAShareOfItsCompone
     // Silver's distribution holds the solid, as a share of all the silver.
     CurveChart& distribution = w.charts().distributionChart();
     EXPECT_EQ(distribution.curveNames(), (QStringList{"Ag+", "AgCl", "AgCl(s)"}));
-    EXPECT_EQ(axisTitle(distribution, Qt::AlignLeft),
-              QStringLiteral("% of the total Ag+ (dissolved and solid)"));
+    EXPECT_EQ(axisTitle(distribution, Qt::AlignLeft), QStringLiteral("% of total Ag+"));
     const QList<QPointF> inSolid = distribution.curvePoints("AgCl(s)");
     const QList<QPointF> free = distribution.curvePoints("Ag+");
     const QList<QPointF> complex = distribution.curvePoints("AgCl");
@@ -424,8 +423,9 @@ TEST_F(EquilibriaWindowTest, TitrationDrawsThePrecipitateAgainstTheRightAxis) {
     EXPECT_EQ(titration.curveNames(), (QStringList{"pAg+", "AgCl(s), right axis"}));
     EXPECT_TRUE(titration.isOnRightAxis(QStringLiteral("AgCl(s), right axis")));
     EXPECT_FALSE(titration.isOnRightAxis(QStringLiteral("pAg+")));
-    EXPECT_EQ(titration.rightAxisTitle(), QStringLiteral("solid (mmol/L)"));
-    EXPECT_EQ(axisTitle(titration, Qt::AlignRight), QStringLiteral("solid (mmol/L)"));
+    EXPECT_EQ(axisTitle(titration, Qt::AlignLeft), QStringLiteral("pAg+"));
+    EXPECT_EQ(titration.rightAxisTitle(), QStringLiteral("precipitated (mmol/L)"));
+    EXPECT_EQ(axisTitle(titration, Qt::AlignRight), QStringLiteral("precipitated (mmol/L)"));
     // Over the solid [Ag+][Cl-] = Ks and the complex holds one of each, so
     // Ag_T - Cl_T = [Ag+] - Ks/[Ag+]: a quadratic in [Ag+].
     const double ks = std::pow(10.0, logKsAgCl);
@@ -451,7 +451,7 @@ TEST_F(EquilibriaWindowTest, TitrationDrawsThePrecipitateAgainstTheRightAxis) {
     test::moveTo(*titration.view().viewport(), area.center());
     const QStringList words = titration.readout().split(QStringLiteral("    "));
     ASSERT_EQ(words.size(), 3) << titration.readout().toStdString();
-    ASSERT_TRUE(words[2].startsWith(QStringLiteral("solid (mmol/L) ")));
+    ASSERT_TRUE(words[2].startsWith(QStringLiteral("precipitated (mmol/L) ")));
     const auto range = [&](Qt::Alignment side) {
         for (QAbstractAxis* axis : titration.chart().axes(Qt::Vertical)) {
             if (axis->alignment() == side) {

@@ -34,6 +34,10 @@ CurveChart::CurveChart(const QString& figureName, QWidget* parent)
     rightAxis_ = new QValueAxis;
     chart().addAxis(rightAxis_, Qt::AlignRight);
     rightAxis_->setVisible(false);
+    // Its ticks need not fall on the left axis's: grid lines of both would cross the plot
+    // at two heights each.
+    rightAxis_->setGridLineVisible(false);
+    rightAxis_->setMinorGridLineVisible(false);
     resetView();
     keepTicksRound(*xAxis_);
     keepTicksRound(*yAxis_);

@@ -168,12 +168,11 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
         }
     }
     const QString componentName = qname(system.components[component].name);
-    distribution_->showCurves(
-        QStringLiteral("Distribution of %1").arg(componentName) + titleEnd, variable,
-        solidsHolding.empty() ? QStringLiteral("% of the dissolved total")
-                              : QStringLiteral("% of the total ") + componentName +
-                                    QStringLiteral(" (dissolved and solid)"),
-        shares, {xMin, xMax, 0, 100});
+    distribution_->showCurves(QStringLiteral("Distribution of %1").arg(componentName) + titleEnd,
+                              variable,
+                              solidsHolding.empty() ? QStringLiteral("% of the dissolved total")
+                                                    : QStringLiteral("% of total ") + componentName,
+                              shares, {xMin, xMax, 0, 100});
 
     // log c of every species.
     std::vector<Curve> logs;
@@ -201,8 +200,9 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
     } else {
         std::vector<Curve> indices;
         double high = 1;
+        double low = -1;
         for (const equilibria::Solid& solid : system.solids) {
-            indices.push_back({qname(solid.name), {}});
+            indices.push_back({qname(solidLabel(solid.name)), {}});
         }
         for (std::size_t p = 0; p < points.size(); ++p) {
             for (std::size_t k = 0; k < system.solids.size(); ++k) {
@@ -210,12 +210,14 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
                 indices[k].points.append(QPointF(values[p], index));
                 if (std::isfinite(index)) {
                     high = std::max(high, index + 0.5);
+                    low = std::min(low, index - 0.5);
                 }
             }
         }
-        saturation_->showCurves(
-            QStringLiteral("Saturation indices (0: the solid is present)") + titleEnd, variable,
-            QStringLiteral("SI"), indices, roundedView(xMin, xMax, lowestIndexShown, high));
+        saturation_->showCurves(QStringLiteral("Saturation indices (0: the solid is present)") +
+                                    titleEnd,
+                                variable, QStringLiteral("SI = log(IAP/Ks)"), indices,
+                                roundedView(xMin, xMax, std::max(lowestIndexShown, low), high));
     }
 
     // Amounts precipitated, per litre of the solution they formed in.
@@ -231,7 +233,7 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
                                   ? QStringLiteral("Amount precipitated")
                                   : QStringLiteral("Nothing precipitates over the scan");
         precipitated_->showCurves(
-            title + titleEnd, variable, QStringLiteral("solid (%1)").arg(amounts.unit.name),
+            title + titleEnd, variable, QStringLiteral("precipitated (%1)").arg(amounts.unit.name),
             amounts.curves, {xMin, xMax, 0, amounts.largest > 0 ? amounts.largest * 1.05 : 1.0});
     }
 
@@ -290,11 +292,16 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
                 solid.onRightAxis = true;
                 curves.push_back(std::move(solid));
             }
-            right = RightAxis{QStringLiteral("solid (%1)").arg(amounts.unit.name), 0,
+            right = RightAxis{QStringLiteral("precipitated (%1)").arg(amounts.unit.name), 0,
                               amounts.largest * 1.05};
         }
+        // The left axis names what it carries: "pH, pZn2+" reads where a bare "p" did not.
+        QStringList pNames;
+        for (const std::size_t k : shown) {
+            pNames.append(qname(equilibria::variableName(system, k)));
+        }
         titration_->showCurves(QStringLiteral("Titration") + titleEnd, QStringLiteral("V (mL)"),
-                               QStringLiteral("p"), curves,
+                               pNames.join(QStringLiteral(", ")), curves,
                                roundedView(0, end, low - 0.5, high + 0.5), right);
     }
     shown_ = results;
