@@ -139,6 +139,64 @@ std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& resu
     return std::nullopt;
 }
 
+std::string solidLabel(const std::string& name) {
+    return name.ends_with("(s)") ? name : name + " (s)";
+}
+
+ComponentShares componentShares(const System& system, const Equilibrium& equilibrium,
+                                std::size_t component) {
+    ComponentShares shares;
+    shares.species = equilibria::componentDistribution(system, equilibrium, component);
+    shares.solids.assign(system.solids.size(), 0.0);
+    if (component >= system.components.size()) {
+        return shares;
+    }
+    const std::size_t n = system.components.size();
+    double dissolved = 0;
+    for (std::size_t s = 0; s < equilibrium.concentrations.size(); ++s) {
+        const int coefficient =
+            s < n ? (s == component ? 1 : 0) : system.species[s - n].coefficients[component];
+        dissolved += coefficient * equilibrium.concentrations[s];
+    }
+    double inSolids = 0;
+    for (std::size_t k = 0; k < system.solids.size() && k < equilibrium.precipitated.size(); ++k) {
+        inSolids += system.solids[k].coefficients[component] * equilibrium.precipitated[k];
+    }
+    const double whole = dissolved + inSolids;
+    if (inSolids == 0 || whole == 0) {
+        return shares;
+    }
+    // The dissolved shares are of the dissolved total; rescaled, they are of the whole.
+    const double dissolvedPart = dissolved / whole;
+    for (double& share : shares.species) {
+        share *= dissolvedPart;
+    }
+    for (std::size_t k = 0; k < system.solids.size() && k < equilibrium.precipitated.size(); ++k) {
+        shares.solids[k] =
+            100.0 * system.solids[k].coefficients[component] * equilibrium.precipitated[k] / whole;
+    }
+    return shares;
+}
+
+std::vector<std::size_t> solidsHoldingPresent(const EquilibriaResults& results,
+                                              std::size_t component) {
+    const System& system = results.request.model.system;
+    std::vector<std::size_t> present;
+    for (std::size_t k = 0; k < system.solids.size(); ++k) {
+        if (component >= system.solids[k].coefficients.size() ||
+            system.solids[k].coefficients[component] == 0) {
+            continue;
+        }
+        for (const Equilibrium& point : results.grid.points) {
+            if (k < point.precipitated.size() && point.precipitated[k] > 0) {
+                present.push_back(k);
+                break;
+            }
+        }
+    }
+    return present;
+}
+
 std::string distributionCsv(const EquilibriaResults& results, std::size_t component,
                             char separator) {
     const System& system = results.request.model.system;
@@ -146,19 +204,25 @@ std::string distributionCsv(const EquilibriaResults& results, std::size_t compon
         throw Failure(FailureKind::Value, "no component " + std::to_string(component + 1));
     }
     const std::vector<std::size_t> holding = speciesHolding(system, component);
+    const std::vector<std::size_t> solids = solidsHoldingPresent(results, component);
     const std::vector<equilibria::Species> table = equilibria::speciesTable(system);
     std::vector<std::string> names;
     for (const std::size_t s : holding) {
         names.push_back(table[s].name + " (%)");
     }
+    for (const std::size_t k : solids) {
+        names.push_back(solidLabel(system.solids[k].name) + " (%)");
+    }
     std::string out;
     appendHeader(out, variableHeader(results), names, separator);
-    std::vector<double> row(holding.size());
+    std::vector<double> row(holding.size() + solids.size());
     for (std::size_t p = 0; p < results.grid.points.size(); ++p) {
-        const std::vector<double> shares =
-            equilibria::componentDistribution(system, results.grid.points[p], component);
+        const ComponentShares shares = componentShares(system, results.grid.points[p], component);
         for (std::size_t k = 0; k < holding.size(); ++k) {
-            row[k] = shares[holding[k]];
+            row[k] = shares.species[holding[k]];
+        }
+        for (std::size_t k = 0; k < solids.size(); ++k) {
+            row[holding.size() + k] = shares.solids[solids[k]];
         }
         appendRow(out, results.grid.values[p], row, separator);
     }
@@ -182,6 +246,14 @@ std::string saturationCsv(const EquilibriaResults& results, char separator) {
     return gridCsv(results, names, &equilibria::Equilibrium::saturationIndices, separator);
 }
 
+std::string precipitatedCsv(const EquilibriaResults& results, char separator) {
+    std::vector<std::string> names;
+    for (const equilibria::Solid& solid : results.request.model.system.solids) {
+        names.push_back(solidLabel(solid.name) + " (mol/L)");
+    }
+    return gridCsv(results, names, &equilibria::Equilibrium::precipitated, separator);
+}
+
 std::string titrationCsv(const EquilibriaResults& results, char separator) {
     if (!results.titration) {
         throw Failure(FailureKind::Value, "no titration was calculated: give a vessel volume");
@@ -191,17 +263,24 @@ std::string titrationCsv(const EquilibriaResults& results, char separator) {
     for (std::size_t k = 0; k < system.components.size(); ++k) {
         names.push_back(equilibria::variableName(system, k));
     }
+    for (const equilibria::Solid& solid : system.solids) {
+        names.push_back(solidLabel(solid.name) + " (mol/L)");
+    }
     std::string out;
     appendHeader(out, "V (mL)", names, separator);
     const equilibria::TitrationCurve& curve = *results.titration;
-    std::vector<double> row(system.components.size());
+    const std::size_t n = system.components.size();
+    std::vector<double> row(n + system.solids.size());
     for (std::size_t p = 0; p < curve.points.size(); ++p) {
         const Equilibrium& point = curve.points[p];
-        for (std::size_t k = 0; k < row.size(); ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             // p of the activity for H+ (what a pH meter reads), of the free concentration
             // for the others.
             row[k] = system.components[k].name == "H+" ? equilibria::pHOf(system, point)
                                                        : -point.logFree[k];
+        }
+        for (std::size_t k = 0; k < system.solids.size(); ++k) {
+            row[n + k] = k < point.precipitated.size() ? point.precipitated[k] : 0.0;
         }
         appendRow(out, curve.volumes[p], row, separator);
     }

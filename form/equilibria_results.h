@@ -43,18 +43,43 @@ struct TitrationConstant {
 std::optional<TitrationConstant> titrationConstant(const EquilibriaResults& results,
                                                    std::size_t metal);
 
+// How a legend or a table header names a solid: its name, with "(s)" added when the name
+// does not end in it, so that AgCl(s) never reads like the dissolved complex AgCl.
+std::string solidLabel(const std::string& name);
+
+// Where a component is: the percentage of its whole total (dissolved and in the solids)
+// in each species (speciesTable order) and in each solid (system order); 0 where a species
+// or solid does not hold it or a solid is absent. They add to 100. Without a solid present
+// the species' shares are those of componentDistribution, the whole total being dissolved.
+struct ComponentShares {
+    std::vector<double> species;
+    std::vector<double> solids;
+};
+ComponentShares componentShares(const equilibria::System& system,
+                                const equilibria::Equilibrium& equilibrium, std::size_t component);
+
+// Returns: the solids (system order) that hold `component` and are present (have
+// precipitated) at one point of the scan at least: the ones its distribution shows.
+std::vector<std::size_t> solidsHoldingPresent(const EquilibriaResults& results,
+                                              std::size_t component);
+
 // CSV tables of what each chart plots, the scan's variable (or mL) in the first column and
 // numbers that read back exactly:
-//   distributionCsv  % of `component`'s dissolved total in each species that holds it,
+//   distributionCsv  % of `component` in each species that holds it, then in each solid of
+//     solidsHoldingPresent (componentShares; without such a solid, % of the dissolved total),
 //   logConcentrationCsv  log10 c of every species,
 //   saturationCsv  the saturation index of every solid (none: the variable alone),
-//   titrationCsv  pH (when H+ is a component) and p of every other component, per mL.
+//   precipitatedCsv  the amount of every solid, mol/L of the solution it formed in (none:
+//     the variable alone),
+//   titrationCsv  pH (when H+ is a component) and p of every other component, then the
+//     amount of every solid (mol/L of the vessel's contents at that volume), per mL.
 // `separator` goes between the cells. Fail with FailureKind::Value when there is no
 // titration (titrationCsv) or `component` is out of range.
 std::string distributionCsv(const EquilibriaResults& results, std::size_t component,
                             char separator = ',');
 std::string logConcentrationCsv(const EquilibriaResults& results, char separator = ',');
 std::string saturationCsv(const EquilibriaResults& results, char separator = ',');
+std::string precipitatedCsv(const EquilibriaResults& results, char separator = ',');
 std::string titrationCsv(const EquilibriaResults& results, char separator = ',');
 
 } // namespace corvane

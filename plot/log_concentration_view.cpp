@@ -79,18 +79,26 @@ void LogConcentrationView::addTo(QToolBar& toolbar) {
     toolbar.addWidget(field_);
 }
 
-double LogConcentrationView::typedConcentration() const {
-    const double value = parseNumber(field_->text().toStdString());
-    if (!(value > 0) || !std::isfinite(value)) {
-        throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
-                                              " mol/L, is not a positive finite number");
+double LogConcentrationView::typedConcentration() {
+    try {
+        const double value = parseNumber(field_->text().toStdString());
+        if (!(value > 0) || !std::isfinite(value)) {
+            throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
+                                                  " mol/L, is not a positive finite number");
+        }
+        if (value > maxConcentration) {
+            throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
+                                                  " mol/L, is above " +
+                                                  shortestText(maxConcentration) +
+                                                  " mol/L, more than any solution holds");
+        }
+        return value;
+    } catch (...) {
+        // The field shows the C in use again, so that it never reads as what is drawn; the
+        // failure still names what was typed.
+        field_->setText(QString::fromStdString(shortestText(concentration_)));
+        throw;
     }
-    if (value > maxConcentration) {
-        throw Failure(FailureKind::Value, "the total concentration C, " + shortestText(value) +
-                                              " mol/L, is above " + shortestText(maxConcentration) +
-                                              " mol/L, more than any solution holds");
-    }
-    return value;
 }
 
 void LogConcentrationView::setShown(bool shown) {

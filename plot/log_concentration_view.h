@@ -81,8 +81,9 @@ public:
     const std::string& markerFailure() const { return markerFailure_; }
 
     // Showing reads the C field first; hiding takes water's lines and the marker away. Fails
-    // with Value (or Conversion, for a text that is no number), changing nothing, when the
-    // field holds no positive finite concentration or one above maxConcentration.
+    // with Value (or Conversion, for a text that is no number), changing nothing but the
+    // field, which shows the C in use again, when the field holds no positive finite
+    // concentration or one above maxConcentration.
     void setShown(bool shown);
     // Takes the C typed in the field (for the view shown now or later); fails as setShown
     // does.
@@ -93,7 +94,9 @@ signals:
     void changed();
 
 private:
-    double typedConcentration() const;
+    // The C typed in the field. A refused one fails as setShown says, and the field
+    // returns to the C in use.
+    double typedConcentration();
     QLineSeries* addWaterLine(const QString& name, double offset, double slope);
     void removeWaterLines();
     // Replaces the pH marker by one at the pH of the acid at the view's C.

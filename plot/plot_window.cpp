@@ -26,6 +26,7 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QValueAxis>
@@ -59,6 +60,12 @@ QSizeF legendSize(QLegend& legend) {
     return {oneEntry.width(), rows * rowHeight + top + bottom + 1};
 }
 
+// The width two toolbars need side by side in one row: each one's own size hint holds its
+// frame and handle, and the toolbar area adds nothing between them.
+int toolbarsWidth(const QToolBar& first, const QToolBar& second) {
+    return first.sizeHint().width() + second.sizeHint().width();
+}
+
 QFont scaledFont(QFont font, qreal scale) {
     if (font.pointSizeF() > 0) {
         font.setPointSizeF(font.pointSizeF() * scale);
@@ -78,9 +85,8 @@ PlotWindow::PlotWindow(std::string title, std::vector<double> pks)
     setAttribute(Qt::WA_QuitOnClose, false);
     buildChart();
     buildTools();
-    // Wide enough that every tool shows, none behind the toolbar's extension arrow.
-    const QToolBar* toolbar = findChild<QToolBar*>();
-    resize(std::max(760, toolbar->sizeHint().width() + 2 * toolbar->geometry().x()), 580);
+    // Wide enough that both toolbars share one row.
+    resize(std::max(760, toolbarsWidth(*toolsBar_, *viewsBar_)), 580);
     // Smaller, the axes' labels and the legend leave the curves no room (a chart of "…").
     setMinimumSize(480, 360);
 }
@@ -133,13 +139,19 @@ void PlotWindow::buildChart() {
 }
 
 void PlotWindow::buildTools() {
-    QToolBar* toolbar = addToolBar(QStringLiteral("Tools"));
-    toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto newToolbar = [this](const QString& name) {
+        QToolBar* toolbar = addToolBar(name);
+        toolbar->setMovable(false);
+        toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return toolbar;
+    };
+    toolsBar_ = newToolbar(QStringLiteral("Tools"));
     tools_ = new ChartTools(
         *view_, [this] { resetView(); }, this);
-    tools_->addTo(*toolbar);
-    buildViewAndDataTools(*toolbar);
+    tools_->addTo(*toolsBar_);
+    buildDataTools(*toolsBar_);
+    viewsBar_ = newToolbar(QStringLiteral("Views"));
+    buildViewTools(*viewsBar_);
 
     readout_ = new QLabel(this);
     // Six species do not fit one line of a window of the default width: the line wraps
@@ -151,8 +163,7 @@ void PlotWindow::buildTools() {
     tools_->showReadoutIn(*readout_, [this](QPointF value) { return readoutText(value); });
 }
 
-void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
-    toolbar.addSeparator();
+void PlotWindow::buildViewTools(QToolBar& toolbar) {
     logScaleAction_ = toolbar.addAction(QStringLiteral("Log scale"));
     logScaleAction_->setCheckable(true);
     logScaleAction_->setStatusTip(QStringLiteral("Show the base-ten logarithm of each fraction"));
@@ -172,7 +183,9 @@ void PlotWindow::buildViewAndDataTools(QToolBar& toolbar) {
     connect(&logConcentration_->concentrationField(), &QLineEdit::editingFinished, this,
             [this] { reportViewFailure([this] { logConcentration_->applyConcentration(); }); });
     connect(logConcentration_, &LogConcentrationView::changed, this, &PlotWindow::redrawCurves);
+}
 
+void PlotWindow::buildDataTools(QToolBar& toolbar) {
     toolbar.addSeparator();
     exportDataAction_ =
         toolbar.addAction(QStringLiteral("Export data…"), this, &PlotWindow::exportData);
@@ -386,6 +399,20 @@ void PlotWindow::placeLegend() {
     }
     legend->setGeometry(box);
     legend->update();
+}
+
+void PlotWindow::resizeEvent(QResizeEvent* event) {
+    arrangeToolbars();
+    QMainWindow::resizeEvent(event);
+}
+
+void PlotWindow::arrangeToolbars() {
+    const bool oneRow = width() >= toolbarsWidth(*toolsBar_, *viewsBar_);
+    if (oneRow && toolBarBreak(viewsBar_)) {
+        removeToolBarBreak(viewsBar_);
+    } else if (!oneRow && !toolBarBreak(viewsBar_)) {
+        insertToolBarBreak(viewsBar_);
+    }
 }
 
 bool PlotWindow::eventFilter(QObject* watched, QEvent* event) {

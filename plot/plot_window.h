@@ -2,10 +2,11 @@
 #pragma once
 // One distribution diagram window: the chart with its curves and legend, a toolbar and a
 // status line that reads out the pH under the pointer and the fraction of every species
-// there. The toolbar has the shared chart tools (reset view, zoom, pan, save figure), then
+// there. One toolbar has the shared chart tools (reset view, zoom, pan, save figure) and the
+// data tools (export the plotted numbers as CSV, copy them tab-separated), the other the
 // views a chemist may switch on (log scale, pKa lines, log concentration at a typed total
-// concentration; all off at first) and the data tools (export the plotted numbers as CSV,
-// copy them tab-separated).
+// concentration; all off at first). They share a row where the window is wide enough for
+// both and take a row each where it is not, so no tool ever hides behind an overflow button.
 
 #include "plot/curve_table.h"
 #include "plot/distribution_curves.h"
@@ -101,12 +102,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildChart();
     void buildTools();
-    void buildViewAndDataTools(QToolBar& toolbar);
+    void buildViewTools(QToolBar& toolbar);
+    void buildDataTools(QToolBar& toolbar);
+    // Puts the views' toolbar beside the tools' one when the window's width holds both,
+    // else under it.
+    void arrangeToolbars();
     void placeOverlays();
     void placeLegend();
     // Every species curve in the points of the view shown, with that view's axis.
@@ -137,6 +143,8 @@ private:
     ChartView* view_;
     QLabel* readout_;
     ChartTools* tools_;
+    QToolBar* toolsBar_;
+    QToolBar* viewsBar_;
     QAction* logScaleAction_;
     QAction* pkaLinesAction_;
     QAction* exportDataAction_;

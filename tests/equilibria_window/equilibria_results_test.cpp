@@ -95,8 +95,8 @@ TEST(EquilibriaResults, TitrationStartsFromTheVesselsOwnTotals) {
     request.model = oneToOne();
     request.model.conditions.totals = {1e-3, 1e-3}; // the point view holds the ligand
     request.model.grid = equilibria::GridScan{1, 2, 3, 1};
-    request.model.titration = equilibria::TitrationPlan{25, std::vector<double>{1e-3, 0},
-                                                        {0, 0.01}, 1, 1};
+    request.model.titration =
+        equilibria::TitrationPlan{25, std::vector<double>{1e-3, 0}, {0, 0.01}, 1, 1};
     const auto rows = csvCells(titrationCsv(computeEquilibria(request)));
     ASSERT_EQ(rows.size(), 1u + 2u);
     // Before any addition the vessel holds the metal alone: pM = -log10(0.001).
@@ -187,6 +187,138 @@ TEST(EquilibriaResults, ZincEdtaAtPh10HasRingbomsConditionalConstant) {
     EquilibriaRequest scan;
     scan.model = equilibria::libraryModel("copper-glycine");
     EXPECT_FALSE(titrationConstant(computeEquilibria(scan), 0).has_value());
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Silver chloride with its chloro complexes (NIST SRD 46, 25 °C, I = 0: log β 3.31 and
+// 5.25, log Ks -9.74), ideal, so that its solubility has a closed form.
+constexpr double logKsAgCl = -9.74;
+constexpr double logBetaAgCl = 3.31;
+constexpr double logBetaAgCl2 = 5.25;
+
+ModelFile silverChloride(double silver) {
+    ModelFile model;
+    model.system.name = "silver-chloride";
+    model.system.components = {{"Ag+", 1}, {"Cl-", -1}};
+    model.system.species = {{"AgCl", {1, 1}, logBetaAgCl, ""},
+                            {"AgCl2-", {1, 2}, logBetaAgCl2, ""}};
+    model.system.solids = {{"AgCl(s)", {1, 1}, logKsAgCl, ""}};
+    model.conditions = equilibria::emptyConditions(2);
+    model.conditions.totals = {silver, 0};
+    return model;
+}
+
+// With the free chloride held at [Cl-], silver in solution over the solid is
+// S = Ks (1/[Cl-] + β1 + β2 [Cl-]); what the total holds beyond it lies in the solid.
+double silverSolubility(double chloride) {
+    return std::pow(10.0, logKsAgCl) *
+           (1 / chloride + std::pow(10.0, logBetaAgCl) + std::pow(10.0, logBetaAgCl2) * chloride);
+}
+
+TEST(EquilibriaResults, SilverChloridePrecipitatesTheTotalBeyondItsSolubility) {
+    constexpr double silver = 1e-3;
+    EquilibriaRequest request;
+    request.model = silverChloride(silver);
+    // pCl 0 to 7: from far over saturation to none (at pCl 7, Ks/[Cl-] = 1.8 mM > 1 mM).
+    request.model.grid = equilibria::GridScan{1, 0, 7, 1};
+    const EquilibriaResults results = computeEquilibria(request);
+
+    const auto amounts = csvCells(precipitatedCsv(results));
+    ASSERT_EQ(amounts.size(), 1u + 8u);
+    EXPECT_EQ(amounts[0], (std::vector<std::string>{"pCl-", "AgCl(s) (mol/L)"}));
+    const auto shares = csvCells(distributionCsv(results, 0));
+    // Silver's distribution over its species and the solid, which is present somewhere.
+    EXPECT_EQ(shares[0], (std::vector<std::string>{"pCl-", "Ag+ (%)", "AgCl (%)", "AgCl2- (%)",
+                                                   "AgCl(s) (%)"}));
+    ASSERT_EQ(shares.size(), amounts.size());
+    for (std::size_t k = 1; k < amounts.size(); ++k) {
+        const double pCl = std::stod(amounts[k][0]);
+        SCOPED_TRACE("pCl " + amounts[k][0]);
+        const double chloride = std::pow(10.0, -pCl);
+        const double solid = std::max(0.0, silver - silverSolubility(chloride));
+        EXPECT_NEAR(std::stod(amounts[k][1]), solid, 1e-12 * silver);
+        EXPECT_NEAR(std::stod(shares[k][4]), 100 * solid / silver, 1e-9);
+        // Species and solid together hold all the silver.
+        double sum = 0;
+        for (std::size_t c = 1; c < shares[k].size(); ++c) {
+            sum += std::stod(shares[k][c]);
+        }
+        EXPECT_NEAR(sum, 100, 1e-9);
+        if (solid > 0) {
+            // Over the solid: free silver is Ks/[Cl-], a share of the whole total.
+            EXPECT_NEAR(std::stod(shares[k][1]),
+                        100 * std::pow(10.0, logKsAgCl) / chloride / silver, 1e-9);
+        }
+    }
+    EXPECT_GT(std::stod(amounts[3][1]), 0.99 * silver); // pCl 2: nearly all in the solid
+    EXPECT_EQ(std::stod(amounts[8][1]), 0.0);           // pCl 7: dissolved
+}
+
+TEST(EquilibriaResults, ComponentSharesAddTheSolidsToTheDissolvedShares) {
+    const equilibria::System system = silverChloride(1e-3).system;
+    equilibria::Equilibrium point;
+    // By hand: 0.1 mM Ag+, 0.2 mM AgCl, 0.3 mM AgCl2- and 0.4 mM in the solid; chloride
+    // 1 mM free. Silver: 1 mM in all. Chloride: 1 + 0.2 + 0.6 + 0.4 = 2.2 mM.
+    point.concentrations = {1e-4, 1e-3, 2e-4, 3e-4};
+    point.precipitated = {4e-4};
+    const ComponentShares silver = componentShares(system, point, 0);
+    const std::vector<double> silverSpecies{10, 0, 20, 30};
+    for (std::size_t s = 0; s < silverSpecies.size(); ++s) {
+        EXPECT_NEAR(silver.species[s], silverSpecies[s], 1e-12) << s;
+    }
+    EXPECT_NEAR(silver.solids[0], 40, 1e-12);
+    const ComponentShares chloride = componentShares(system, point, 1);
+    const std::vector<double> chlorideSpecies{0, 100 / 2.2, 20 / 2.2, 60 / 2.2};
+    for (std::size_t s = 0; s < chlorideSpecies.size(); ++s) {
+        EXPECT_NEAR(chloride.species[s], chlorideSpecies[s], 1e-12) << s;
+    }
+    EXPECT_NEAR(chloride.solids[0], 40 / 2.2, 1e-12);
+    // Nothing precipitated: the shares of the dissolved total, unchanged.
+    point.precipitated = {0};
+    const ComponentShares dissolved = componentShares(system, point, 0);
+    EXPECT_EQ(dissolved.species, equilibria::componentDistribution(system, point, 0));
+    EXPECT_EQ(dissolved.solids, std::vector<double>{0});
+    // The label keeps a solid apart from a species of the same formula.
+    EXPECT_EQ(solidLabel("AgCl(s)"), "AgCl(s)");
+    EXPECT_EQ(solidLabel("AgCl"), "AgCl (s)");
+}
+
+// Chloride titrated with silver nitrate (Mohr's titration without the indicator): each
+// point's precipitate against the quadratic of the two mass balances over the solid.
+TEST(EquilibriaResults, ArgentometricTitrationPrecipitatesAsTheMassBalancesSay) {
+    EquilibriaRequest request;
+    request.model = silverChloride(0);
+    request.model.conditions.totals = {0, 1e-3};
+    request.model.grid = equilibria::GridScan{1, 2, 3, 1};
+    request.model.titration = equilibria::TitrationPlan{25, std::nullopt, {0.01, 0}, 5, 0.5};
+    const auto rows = csvCells(titrationCsv(computeEquilibria(request)));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"V (mL)", "pAg+", "pCl-", "AgCl(s) (mol/L)"}));
+    ASSERT_EQ(rows.size(), 1u + 11u);
+    const double ks = std::pow(10.0, logKsAgCl);
+    const double b1 = std::pow(10.0, logBetaAgCl);
+    const double b2 = std::pow(10.0, logBetaAgCl2);
+    // Over the solid [Ag+][Cl-] = Ks, so Cl_T - Ag_T = [Cl-](1 + β2 Ks) - Ks/[Cl-]:
+    // a quadratic in [Cl-]; the solid is Cl_T less the dissolved chloride.
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const double v = std::stod(rows[k][0]);
+        SCOPED_TRACE(rows[k][0] + " mL");
+        const double silverTotal = v * 0.01 / (25 + v);
+        const double chlorideTotal = 25 * 1e-3 / (25 + v);
+        const double excess = chlorideTotal - silverTotal;
+        const double a = 1 + b2 * ks;
+        const double chloride = (excess + std::sqrt(excess * excess + 4 * a * ks)) / (2 * a);
+        const double solid = std::max(0.0, chlorideTotal - chloride * (1 + 2 * b2 * ks) - b1 * ks);
+        EXPECT_NEAR(std::stod(rows[k][3]), solid, 1e-10 * chlorideTotal);
+        if (solid > 0) {
+            EXPECT_NEAR(std::stod(rows[k][2]), -std::log10(chloride), 1e-9);
+        }
+    }
+    EXPECT_EQ(std::stod(rows[1][3]), 0.0); // no silver yet
 }
 
 } // namespace

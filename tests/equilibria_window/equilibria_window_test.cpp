@@ -4,8 +4,10 @@
 // loaded back, a bad input named where it is, a long scan on the worker thread.
 
 #include "captured_errors.h"
+#include "desktop/chart_view.h"
 #include "desktop/dialogs.h"
 #include "equilibria/model_file.h"
+#include "pointer_events.h"
 #include "ui/equilibria/conditions_panel.h"
 #include "ui/equilibria/curve_chart.h"
 #include "ui/equilibria/equilibria_charts.h"
@@ -16,12 +18,14 @@
 #include "ui/tool_windows.h"
 
 #include <QAction>
+#include <QChart>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -92,9 +96,11 @@ TEST_F(EquilibriaWindowTest, PickedLibrarySystemCalculatesWithEveryChartOfItsSpe
     ASSERT_TRUE(w.results().has_value());
     // pH 2 to 12 by 0.1.
     EXPECT_EQ(w.results()->grid.points.size(), 101u);
-    // Copper's distribution: the species that hold copper, free Cu2+ first.
+    // Copper's distribution: the species that hold copper, free Cu2+ first, then the
+    // hydroxide, which precipitates towards pH 12 (its saturation index reaches 0 there).
     EXPECT_EQ(w.charts().distributionChart().curveNames(),
-              (QStringList{"Cu2+", "CuGly+", "Cu(Gly)2", "CuOH+", "Cu2(OH)2 2+"}));
+              (QStringList{"Cu2+", "CuGly+", "Cu(Gly)2", "CuOH+", "Cu2(OH)2 2+", "Cu(OH)2(s)"}));
+    EXPECT_EQ(w.charts().saturationChart().curvePoints("Cu(OH)2(s)").back().y(), 0.0);
     // Every share is a percentage and they add to 100 at each pH.
     const QList<QPointF> free = w.charts().distributionChart().curvePoints("Cu2+");
     ASSERT_EQ(free.size(), 101);
@@ -315,6 +321,159 @@ TEST_F(EquilibriaWindowTest, TypedSystemFromScratchCalculates) {
     EXPECT_NEAR(indices.front().y(), 0.0, 1e-9);
     const QList<QPointF> silver = w.charts().logConcentrationChart().curvePoints("Ag+");
     EXPECT_NEAR(silver.front().y(), -9.74 + 1, 1e-9);
+}
+
+// Silver and chloride typed in, silver chloride their one complex and the solid
+// (NIST SRD 46, 25 °C, I = 0), over pCl 1 to 7: the solid's amount by closed form.
+constexpr double logKsAgCl = -9.74;
+constexpr double logBetaAgCl = 3.31;
+
+void typeSilverChloride(EquilibriaWindow& w) {
+    w.tables().components().setRows({{"Ag+", "1", "0.001", "", ""}, {"Cl-", "-1", "", "", ""}});
+    w.tables().species().setRows({{"AgCl", "Ag+, Cl-", "3.31", ""}});
+    w.tables().solids().setRows({{"AgCl(s)", "Ag+, Cl-", "-9.74", ""}});
+    w.conditions().offerComponents(w.tables().componentNames());
+    w.conditions().variableChoice().setCurrentIndex(
+        w.conditions().variableChoice().findText(QStringLiteral("pCl-")));
+    w.field(EquilibriaInput::Title).setText(QStringLiteral("Silver chloride"));
+    w.field(EquilibriaInput::From).setText(QStringLiteral("1"));
+    w.field(EquilibriaInput::To).setText(QStringLiteral("7"));
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("1"));
+}
+
+QString axisTitle(CurveChart& chart, Qt::Alignment side) {
+    for (QAbstractAxis* axis : chart.chart().axes()) {
+        if (axis->alignment() == side && axis->isVisible()) {
+            return axis->titleText();
+        }
+    }
+    return {};
+}
+
+TEST_F(EquilibriaWindowTest, PrecipitateIsDrawnAsAnAmountAndAsAShareOfItsComponent) {
+    EquilibriaWindow& w = window();
+    typeSilverChloride(w);
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    constexpr double silver = 1e-3;
+    const double ks = std::pow(10.0, logKsAgCl);
+    const double beta = std::pow(10.0, logBetaAgCl);
+    // Over the solid, the silver dissolved is Ks (1/[Cl-] + β); the rest of 1 mM lies in it.
+    const auto solidAt = [&](double pCl) {
+        const double chloride = std::pow(10.0, -pCl);
+        return std::max(0.0, silver - ks * (1 / chloride + beta));
+    };
+
+    // The amount, in mmol/L (the largest is near 1 mM).
+    CurveChart& amounts = w.charts().precipitatedChart();
+    EXPECT_EQ(amounts.curveNames(), (QStringList{"AgCl(s)"}));
+    EXPECT_EQ(axisTitle(amounts, Qt::AlignLeft), QStringLiteral("precipitated (mmol/L)"));
+    const QList<QPointF> amount = amounts.curvePoints("AgCl(s)");
+    ASSERT_EQ(amount.size(), 7);
+    for (const QPointF& point : amount) {
+        EXPECT_NEAR(point.y(), 1e3 * solidAt(point.x()), 1e-9) << "pCl " << point.x();
+    }
+    EXPECT_EQ(amount.back().y(), 0.0); // pCl 7: Ks/[Cl-] = 1.8 mM, more than there is
+
+    // Silver's distribution holds the solid, as a share of all the silver.
+    CurveChart& distribution = w.charts().distributionChart();
+    EXPECT_EQ(distribution.curveNames(), (QStringList{"Ag+", "AgCl", "AgCl(s)"}));
+    EXPECT_EQ(axisTitle(distribution, Qt::AlignLeft), QStringLiteral("% of total Ag+"));
+    const QList<QPointF> inSolid = distribution.curvePoints("AgCl(s)");
+    const QList<QPointF> free = distribution.curvePoints("Ag+");
+    const QList<QPointF> complex = distribution.curvePoints("AgCl");
+    ASSERT_EQ(inSolid.size(), 7);
+    for (qsizetype p = 0; p < inSolid.size(); ++p) {
+        EXPECT_NEAR(inSolid[p].y(), 100 * solidAt(inSolid[p].x()) / silver, 1e-7);
+        EXPECT_NEAR(free[p].y() + complex[p].y() + inSolid[p].y(), 100, 1e-9);
+    }
+
+    // Both tables carry the amounts, in mol/L.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("solid.csv"));
+    dialogs::setNextFileName(path);
+    amounts.exportDataAction()->trigger();
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << errors.text();
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 7);
+    EXPECT_EQ(lines[0], QStringLiteral("pCl-,AgCl(s) (mol/L)"));
+    EXPECT_NEAR(lines[1].section(',', 1).toDouble(), solidAt(1), 1e-12);
+    const QString distributionPath = folder.filePath(QStringLiteral("shares.csv"));
+    dialogs::setNextFileName(distributionPath);
+    distribution.exportDataAction()->trigger();
+    QFile shares(distributionPath);
+    ASSERT_TRUE(shares.open(QIODevice::ReadOnly)) << errors.text();
+    EXPECT_TRUE(QString::fromUtf8(shares.readLine())
+                    .startsWith(QStringLiteral("pCl-,Ag+ (%),AgCl (%),AgCl(s) (%)")));
+}
+
+TEST_F(EquilibriaWindowTest, TitrationDrawsThePrecipitateAgainstTheRightAxis) {
+    EquilibriaWindow& w = window();
+    typeSilverChloride(w);
+    // 25 mL of 1 mM silver titrated with 10 mM chloride to 5 mL.
+    w.tables().components().setText(1, static_cast<int>(ComponentColumn::Titrant),
+                                    QStringLiteral("0.01"));
+    w.field(EquilibriaInput::VesselVolume).setText(QStringLiteral("25"));
+    w.field(EquilibriaInput::TitrantTo).setText(QStringLiteral("5"));
+    w.field(EquilibriaInput::TitrantStep).setText(QStringLiteral("0.5"));
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    ASSERT_TRUE(w.results()->titration.has_value());
+
+    CurveChart& titration = w.charts().titrationChart();
+    EXPECT_EQ(titration.curveNames(), (QStringList{"pAg+", "AgCl(s), right axis"}));
+    EXPECT_TRUE(titration.isOnRightAxis(QStringLiteral("AgCl(s), right axis")));
+    EXPECT_FALSE(titration.isOnRightAxis(QStringLiteral("pAg+")));
+    EXPECT_EQ(axisTitle(titration, Qt::AlignLeft), QStringLiteral("pAg+"));
+    EXPECT_EQ(titration.rightAxisTitle(), QStringLiteral("precipitated (mmol/L)"));
+    EXPECT_EQ(axisTitle(titration, Qt::AlignRight), QStringLiteral("precipitated (mmol/L)"));
+    // Over the solid [Ag+][Cl-] = Ks and the complex holds one of each, so
+    // Ag_T - Cl_T = [Ag+] - Ks/[Ag+]: a quadratic in [Ag+].
+    const double ks = std::pow(10.0, logKsAgCl);
+    const double beta = std::pow(10.0, logBetaAgCl);
+    const QList<QPointF> solid = titration.curvePoints(QStringLiteral("AgCl(s), right axis"));
+    ASSERT_EQ(solid.size(), 11);
+    EXPECT_EQ(solid.front().y(), 0.0); // no chloride yet
+    for (const QPointF& point : solid) {
+        const double v = point.x();
+        const double silverTotal = 25 * 1e-3 / (25 + v);
+        const double chlorideTotal = v * 0.01 / (25 + v);
+        const double excess = silverTotal - chlorideTotal;
+        const double freeSilver = (excess + std::sqrt(excess * excess + 4 * ks)) / 2;
+        const double expected = std::max(0.0, silverTotal - freeSilver - beta * ks);
+        EXPECT_NEAR(point.y(), 1e3 * expected, 1e-9) << v << " mL";
+    }
+
+    // The readout names the right axis's value at the pointer's height: half way up the
+    // plot is half way along each axis.
+    w.charts().setCurrentWidget(&titration);
+    const QRectF area = titration.chart().plotArea();
+    ASSERT_FALSE(area.isEmpty());
+    test::moveTo(*titration.view().viewport(), area.center());
+    const QStringList words = titration.readout().split(QStringLiteral("    "));
+    ASSERT_EQ(words.size(), 3) << titration.readout().toStdString();
+    ASSERT_TRUE(words[2].startsWith(QStringLiteral("precipitated (mmol/L) ")));
+    const auto range = [&](Qt::Alignment side) {
+        for (QAbstractAxis* axis : titration.chart().axes(Qt::Vertical)) {
+            if (axis->alignment() == side) {
+                const auto* values = qobject_cast<QValueAxis*>(axis);
+                return std::pair{values->min(), values->max()};
+            }
+        }
+        return std::pair{0.0, 0.0};
+    };
+    const auto [rightMin, rightMax] = range(Qt::AlignRight);
+    const auto [leftMin, leftMax] = range(Qt::AlignLeft);
+    EXPECT_NEAR(words[2].section(' ', -1).toDouble(), (rightMin + rightMax) / 2,
+                0.01 * (rightMax - rightMin));
+    EXPECT_NEAR(words[1].section(' ', -1).toDouble(), (leftMin + leftMax) / 2,
+                0.01 * (leftMax - leftMin));
+
+    // A system without solids hides the right axis again.
+    pick(w, QStringLiteral("zinc-edta"));
+    w.field(EquilibriaInput::Step).setText(QStringLiteral("0.5"));
+    ASSERT_TRUE(calculate(w)) << errors.text();
+    EXPECT_TRUE(titration.rightAxisTitle().isEmpty());
+    EXPECT_TRUE(axisTitle(titration, Qt::AlignRight).isEmpty());
 }
 
 } // namespace

@@ -226,6 +226,48 @@ TEST(LogConcentrationView, RefusesAConcentrationThatIsNoPositiveNumber) {
     EXPECT_EQ(lines(window)[0]->points(), shown);
 }
 
+// A refused C does not stay typed in the field, where it would read as the C drawn: the
+// field shows the C in use again, and the status line still names what was refused.
+TEST(LogConcentrationView, RefusedConcentrationLeavesTheFieldAtTheOneInUse) {
+    PlotWindows plots;
+    PlotWindow& window = drawn(plots, {4.76}, 1);
+    QLineEdit& field = window.logConcentrationView().concentrationField();
+    struct Case {
+        const char* typed;
+        const char* named; // in the failure
+    };
+    const Case cases[] = {{"abc", "abc"},
+                          {"-1", "-1.0 mol/L"},
+                          {"0", "0.0 mol/L"},
+                          {"100", "100.0 mol/L, is above 60.0"},
+                          {"", "could not convert text to a number: \"\""}};
+    // Hidden, the C in use is the default; shown, the last one applied.
+    for (const bool shown : {false, true}) {
+        if (shown) {
+            typeConcentration(window, "0.025");
+            window.logConcentrationView().action().trigger();
+            ASSERT_TRUE(window.logConcentrationView().isShown());
+        }
+        const QString inUse = shown ? QStringLiteral("0.025") : QStringLiteral("0.1");
+        for (const Case& refused : cases) {
+            SCOPED_TRACE(std::string(refused.typed) + (shown ? " (shown)" : " (hidden)"));
+            corvane::testing::CapturedErrors errors;
+            if (shown) {
+                typeConcentration(window, QString::fromUtf8(refused.typed));
+            } else {
+                field.setText(QString::fromUtf8(refused.typed));
+                window.logConcentrationView().action().trigger();
+                EXPECT_FALSE(window.logConcentrationView().isShown());
+            }
+            EXPECT_EQ(field.text(), inUse);
+            EXPECT_EQ(window.logConcentrationView().concentration(), inUse.toDouble());
+            EXPECT_NE(errors.text().find(refused.named), std::string::npos) << errors.text();
+            EXPECT_EQ(window.statusBar()->currentMessage().toStdString(),
+                      QString::fromStdString(errors.text()).trimmed().toStdString());
+        }
+    }
+}
+
 // The calculator refuses a C above what any solution holds (60 mol/L, 55.5 of it water's own
 // in pure water); so does the view, naming the limit, and it stays as it was.
 TEST(LogConcentrationView, RefusesAConcentrationAboveWhatASolutionHolds) {

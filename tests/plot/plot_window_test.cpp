@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QLabel>
 #include <QLegend>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QStatusBar>
 #include <QTest>
@@ -122,6 +123,43 @@ TEST_F(PlotWindowTest, ShrinksNoFurtherThanAReadableChart) {
     EXPECT_GE(plotArea().height(), 150.0);
     EXPECT_TRUE(plotArea().contains(chart().legend()->geometry()) ||
                 window_->legendAnchor() == LegendAnchor::OutsideRight);
+}
+
+// Every tool stays in reach at every width down to the smallest: none behind a toolbar's
+// "››" overflow button, the C field whole and on show. The sweep goes pixel by pixel, since
+// the fault lives at the width where the two toolbars stop sharing a row.
+TEST_F(PlotWindowTest, EveryToolShowsAtEveryWidth) {
+    const QList<QToolBar*> toolbars = window_->findChildren<QToolBar*>();
+    ASSERT_EQ(toolbars.size(), 2);
+    auto* field = window_->findChild<QLineEdit*>(QStringLiteral("totalConcentration"));
+    ASSERT_NE(field, nullptr);
+    const int widest = window_->width() + 60;
+    bool sawTwoRows = false;
+    bool sawOneRow = false;
+    for (int width = 480; width <= widest; ++width) {
+        window_->resize(width, 420);
+        QApplication::processEvents();
+        SCOPED_TRACE("width " + std::to_string(window_->width()));
+        for (QToolBar* toolbar : toolbars) {
+            const auto* overflow =
+                toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            ASSERT_NE(overflow, nullptr);
+            EXPECT_FALSE(overflow->isVisible()) << toolbar->windowTitle().toStdString();
+            for (QAction* action : toolbar->actions()) {
+                const QWidget* widget = toolbar->widgetForAction(action);
+                ASSERT_NE(widget, nullptr);
+                EXPECT_TRUE(widget->isVisible()) << action->text().toStdString();
+                EXPECT_LE(widget->geometry().right(), toolbar->contentsRect().right())
+                    << action->text().toStdString();
+            }
+        }
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_LE(field->mapTo(window_, QPoint(field->width(), 0)).x(), window_->width());
+        const bool twoRows = toolbars[0]->y() != toolbars[1]->y();
+        (twoRows ? sawTwoRows : sawOneRow) = true;
+    }
+    EXPECT_TRUE(sawTwoRows);
+    EXPECT_TRUE(sawOneRow);
 }
 
 TEST_F(PlotWindowTest, ZoomToolShowsTheDraggedRectangle) {

@@ -21,12 +21,7 @@ constexpr qreal lineWidth = 2.0;
 
 CurveChart::CurveChart(const QString& figureName, QWidget* parent)
     : ChartPanel(
-          new QChart, [this] { resetView(); },
-          [this](QPointF value) {
-              return QStringLiteral("%1 %2    %3 %4")
-                  .arg(xAxis_->titleText(), QString::number(value.x(), 'f', 2), yAxis_->titleText(),
-                       QString::number(value.y(), 'g', 4));
-          },
+          new QChart, [this] { resetView(); }, [this](QPointF value) { return readoutText(value); },
           figureName, parent) {
     chart().setDropShadowEnabled(false);
     // Beside the plot, where a column of species names fits; under it a row of them would
@@ -36,17 +31,60 @@ CurveChart::CurveChart(const QString& figureName, QWidget* parent)
     yAxis_ = new QValueAxis;
     chart().addAxis(xAxis_, Qt::AlignBottom);
     chart().addAxis(yAxis_, Qt::AlignLeft);
+    rightAxis_ = new QValueAxis;
+    chart().addAxis(rightAxis_, Qt::AlignRight);
+    rightAxis_->setVisible(false);
+    // Its ticks need not fall on the left axis's: grid lines of both would cross the plot
+    // at two heights each.
+    rightAxis_->setGridLineVisible(false);
+    rightAxis_->setMinorGridLineVisible(false);
     resetView();
     keepTicksRound(*xAxis_);
     keepTicksRound(*yAxis_);
+    keepTicksRound(*rightAxis_);
+}
+
+QString CurveChart::readoutText(QPointF value) const {
+    QString text = QStringLiteral("%1 %2    %3 %4")
+                       .arg(xAxis_->titleText(), QString::number(value.x(), 'f', 2),
+                            yAxis_->titleText(), QString::number(value.y(), 'g', 4));
+    if (right_) {
+        // The pointer's height on the right axis: the same place within each axis's range.
+        const double span = yAxis_->max() - yAxis_->min();
+        const double along = span > 0 ? (value.y() - yAxis_->min()) / span : 0.0;
+        const double onRight = rightAxis_->min() + along * (rightAxis_->max() - rightAxis_->min());
+        text += QStringLiteral("    %1 %2")
+                    .arg(rightAxis_->titleText(), QString::number(onRight, 'g', 4));
+    }
+    return text;
+}
+
+QString CurveChart::rightAxisTitle() const {
+    return right_ ? rightAxis_->titleText() : QString();
+}
+
+bool CurveChart::isOnRightAxis(const QString& name) const {
+    for (QLineSeries* series : series_) {
+        if (series->name() == name) {
+            return series->attachedAxes().contains(rightAxis_);
+        }
+    }
+    return false;
 }
 
 void CurveChart::showCurves(const QString& title, const QString& xTitle, const QString& yTitle,
-                            const std::vector<Curve>& curves, const CurveView& view) {
+                            const std::vector<Curve>& curves, const CurveView& view,
+                            const std::optional<RightAxis>& right) {
     clearCurves(title);
     xAxis_->setTitleText(xTitle);
     yAxis_->setTitleText(yTitle);
+    right_ = right;
+    rightAxis_->setVisible(right.has_value());
+    rightAxis_->setTitleText(right ? right->title : QString());
     for (std::size_t k = 0; k < curves.size(); ++k) {
+        if (curves[k].onRightAxis && !right) {
+            continue;
+        }
         QList<QPointF> points;
         points.reserve(curves[k].points.size());
         for (const QPointF& point : curves[k].points) {
@@ -59,8 +97,10 @@ void CurveChart::showCurves(const QString& title, const QString& xTitle, const Q
         series->replace(points);
         chart().addSeries(series); // the chart owns it from here
         series->attachAxis(xAxis_);
-        series->attachAxis(yAxis_);
-        series->setPen(QPen(curveColour(k), lineWidth));
+        series->attachAxis(curves[k].onRightAxis ? rightAxis_ : yAxis_);
+        // Dashed, so that a curve of the other axis does not read as one of the left's.
+        series->setPen(
+            QPen(curveColour(k), lineWidth, curves[k].onRightAxis ? Qt::DashLine : Qt::SolidLine));
         series_.push_back(series);
     }
     view_ = view;
@@ -73,6 +113,8 @@ void CurveChart::clearCurves(const QString& title) {
         series->deleteLater();
     }
     series_.clear();
+    right_.reset();
+    rightAxis_->setVisible(false);
     chart().setTitle(title);
 }
 
@@ -99,6 +141,10 @@ void CurveChart::resetView() {
     const double ySpan = std::max(view_.yMax - view_.yMin, 1e-6);
     showRange(*xAxis_, view_.xMin, view_.xMin + xSpan);
     showRange(*yAxis_, view_.yMin, view_.yMin + ySpan);
+    if (right_) {
+        showRange(*rightAxis_, right_->min,
+                  right_->min + std::max(right_->max - right_->min, 1e-6));
+    }
 }
 
 } // namespace corvane

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class QValueAxis;
@@ -20,7 +21,8 @@ namespace corvane {
 
 struct Curve {
     QString name;
-    QList<QPointF> points; // points that are not finite are left out when shown
+    QList<QPointF> points;    // points that are not finite are left out when shown
+    bool onRightAxis = false; // drawn dashed against the right-hand axis (see RightAxis)
 };
 
 // The ranges a chart opens with, and returns to on "Reset view".
@@ -31,13 +33,23 @@ struct CurveView {
     double yMax = 1;
 };
 
+// A second value axis on the right, for curves of another quantity over the same x (the
+// amount precipitated beside a titration's p-values). It zooms and pans with the chart.
+struct RightAxis {
+    QString title;
+    double min = 0;
+    double max = 1;
+};
+
 class CurveChart : public ChartPanel {
 public:
     CurveChart(const QString& figureName, QWidget* parent);
 
-    // Replaces the curves, titles and view.
+    // Replaces the curves, titles and view. The right axis shows only with `right`, and
+    // curves onRightAxis are drawn only then. The readout names the right axis's value too.
     void showCurves(const QString& title, const QString& xTitle, const QString& yTitle,
-                    const std::vector<Curve>& curves, const CurveView& view);
+                    const std::vector<Curve>& curves, const CurveView& view,
+                    const std::optional<RightAxis>& right = std::nullopt);
     // Removes every curve and shows `title` alone (what is missing, or why).
     void clearCurves(const QString& title);
 
@@ -45,10 +57,18 @@ public:
     // The points of the curve called `name`; empty when there is none.
     QList<QPointF> curvePoints(const QString& name) const;
     void resetView();
+    // Returns: the right axis's title, empty when it is hidden.
+    QString rightAxisTitle() const;
+    // Whether the curve called `name` is drawn against the right axis.
+    bool isOnRightAxis(const QString& name) const;
 
 private:
+    QString readoutText(QPointF value) const;
+
     QValueAxis* xAxis_;
     QValueAxis* yAxis_;
+    QValueAxis* rightAxis_;
+    std::optional<RightAxis> right_;
     std::vector<QLineSeries*> series_; // owned by the chart
     CurveView view_;
 };

@@ -32,6 +32,54 @@ constexpr double deepestLogShown = -16;
 // Saturation indices beyond these say "far under" or "far over" saturation alike.
 constexpr double lowestIndexShown = -12;
 
+// The unit the amounts precipitated read best in, from the largest of them: a solid's
+// amount is usually millimoles per litre, and "0.00097 mol/L" reads poorly on an axis.
+struct AmountUnit {
+    double perMolar; // the unit's numbers per mol/L
+    QString name;
+};
+
+AmountUnit amountUnit(double largest) {
+    if (largest >= 0.1) {
+        return {1, QStringLiteral("mol/L")};
+    }
+    if (largest >= 1e-4) {
+        return {1e3, QStringLiteral("mmol/L")};
+    }
+    return {1e6, QStringLiteral("µmol/L")};
+}
+
+// The amounts of `solids` (system order) along `points`, one curve each over `xs`, in the
+// unit of the largest; `largest` is 0 when nothing precipitates.
+struct AmountCurves {
+    std::vector<Curve> curves;
+    AmountUnit unit;
+    double largest = 0; // in `unit`
+};
+
+AmountCurves amountCurves(const System& system, const std::vector<std::size_t>& solids,
+                          const std::vector<double>& xs, const std::vector<Equilibrium>& points) {
+    double largest = 0;
+    for (const Equilibrium& point : points) {
+        for (const std::size_t k : solids) {
+            if (std::isfinite(point.precipitated[k])) {
+                largest = std::max(largest, point.precipitated[k]);
+            }
+        }
+    }
+    AmountCurves amounts{{}, amountUnit(largest), 0};
+    amounts.largest = largest * amounts.unit.perMolar;
+    for (const std::size_t k : solids) {
+        Curve curve{QString::fromStdString(solidLabel(system.solids[k].name)), {}};
+        curve.points.reserve(static_cast<qsizetype>(points.size()));
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            curve.points.append(QPointF(xs[p], points[p].precipitated[k] * amounts.unit.perMolar));
+        }
+        amounts.curves.push_back(std::move(curve));
+    }
+    return amounts;
+}
+
 void emptyTable(char) {
     throw Failure(FailureKind::Value, "nothing has been calculated yet");
 }
@@ -42,13 +90,15 @@ EquilibriaCharts::EquilibriaCharts(QWidget* parent) : QTabWidget(parent) {
     distribution_ = new CurveChart(QStringLiteral("corvane-distribution.png"), this);
     logConcentration_ = new CurveChart(QStringLiteral("corvane-log-c.png"), this);
     saturation_ = new CurveChart(QStringLiteral("corvane-saturation.png"), this);
+    precipitated_ = new CurveChart(QStringLiteral("corvane-precipitated.png"), this);
     titration_ = new CurveChart(QStringLiteral("corvane-complex-titration.png"), this);
     addTab(distribution_, QStringLiteral("Distribution"));
     addTab(logConcentration_, QStringLiteral("log c"));
     addTab(saturation_, QStringLiteral("Saturation"));
+    addTab(precipitated_, QStringLiteral("Precipitated"));
     addTab(titration_, QStringLiteral("Titration"));
     // One set of window-wide shortcuts: the first chart's.
-    for (CurveChart* chart : {logConcentration_, saturation_, titration_}) {
+    for (CurveChart* chart : {logConcentration_, saturation_, precipitated_, titration_}) {
         chart->tools().resetAction().setShortcut({});
         chart->tools().saveAction().setShortcut({});
     }
@@ -72,11 +122,15 @@ EquilibriaCharts::EquilibriaCharts(QWidget* parent) : QTabWidget(parent) {
                                   return saturationCsv(results, separator);
                               }),
                               QStringLiteral("corvane-saturation.csv"));
+    precipitated_->addDataTools(table([](const EquilibriaResults& results, char separator) {
+                                    return precipitatedCsv(results, separator);
+                                }),
+                                QStringLiteral("corvane-precipitated.csv"));
     titration_->addDataTools(table([](const EquilibriaResults& results, char separator) {
                                  return titrationCsv(results, separator);
                              }),
                              QStringLiteral("corvane-complex-titration.csv"));
-    for (CurveChart* chart : {distribution_, logConcentration_, saturation_, titration_}) {
+    for (CurveChart* chart : allCharts()) {
         chart->clearCurves(QStringLiteral("Pick a system or type one, then Calculate"));
     }
 }
@@ -91,23 +145,34 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
     const double xMax = values.empty() ? 1 : std::max(values.front(), values.back());
     const QString titleEnd = QStringLiteral(": %1").arg(qname(system.title));
 
-    // Distribution of the chosen component, % of its dissolved total.
+    // Distribution of the chosen component over its species and, where it precipitates,
+    // its solids: % of its whole total then, so that what is dissolved and what lies in
+    // the solids add to 100.
     std::vector<Curve> shares;
     const std::vector<std::size_t> holding = speciesHolding(system, component);
+    const std::vector<std::size_t> solidsHolding = solidsHoldingPresent(results, component);
     for (const std::size_t s : holding) {
         shares.push_back({qname(table[s].name), {}});
     }
+    for (const std::size_t k : solidsHolding) {
+        shares.push_back({qname(solidLabel(system.solids[k].name)), {}});
+    }
     for (std::size_t p = 0; p < points.size(); ++p) {
-        const std::vector<double> distribution =
-            equilibria::componentDistribution(system, points[p], component);
+        const ComponentShares distribution = componentShares(system, points[p], component);
         for (std::size_t k = 0; k < holding.size(); ++k) {
-            shares[k].points.append(QPointF(values[p], distribution[holding[k]]));
+            shares[k].points.append(QPointF(values[p], distribution.species[holding[k]]));
+        }
+        for (std::size_t k = 0; k < solidsHolding.size(); ++k) {
+            shares[holding.size() + k].points.append(
+                QPointF(values[p], distribution.solids[solidsHolding[k]]));
         }
     }
-    distribution_->showCurves(
-        QStringLiteral("Distribution of %1").arg(qname(system.components[component].name)) +
-            titleEnd,
-        variable, QStringLiteral("% of the dissolved total"), shares, {xMin, xMax, 0, 100});
+    const QString componentName = qname(system.components[component].name);
+    distribution_->showCurves(QStringLiteral("Distribution of %1").arg(componentName) + titleEnd,
+                              variable,
+                              solidsHolding.empty() ? QStringLiteral("% of the dissolved total")
+                                                    : QStringLiteral("% of total ") + componentName,
+                              shares, {xMin, xMax, 0, 100});
 
     // log c of every species.
     std::vector<Curve> logs;
@@ -135,8 +200,9 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
     } else {
         std::vector<Curve> indices;
         double high = 1;
+        double low = -1;
         for (const equilibria::Solid& solid : system.solids) {
-            indices.push_back({qname(solid.name), {}});
+            indices.push_back({qname(solidLabel(solid.name)), {}});
         }
         for (std::size_t p = 0; p < points.size(); ++p) {
             for (std::size_t k = 0; k < system.solids.size(); ++k) {
@@ -144,15 +210,34 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
                 indices[k].points.append(QPointF(values[p], index));
                 if (std::isfinite(index)) {
                     high = std::max(high, index + 0.5);
+                    low = std::min(low, index - 0.5);
                 }
             }
         }
-        saturation_->showCurves(
-            QStringLiteral("Saturation indices (0: the solid is present)") + titleEnd, variable,
-            QStringLiteral("SI"), indices, roundedView(xMin, xMax, lowestIndexShown, high));
+        saturation_->showCurves(QStringLiteral("Saturation indices (0: the solid is present)") +
+                                    titleEnd,
+                                variable, QStringLiteral("SI = log(IAP/Ks)"), indices,
+                                roundedView(xMin, xMax, std::max(lowestIndexShown, low), high));
     }
 
-    // Titration: pH when it moves, and the chosen component's p-value.
+    // Amounts precipitated, per litre of the solution they formed in.
+    if (system.solids.empty()) {
+        precipitated_->clearCurves(QStringLiteral("The system has no solids"));
+    } else {
+        std::vector<std::size_t> every(system.solids.size());
+        for (std::size_t k = 0; k < every.size(); ++k) {
+            every[k] = k;
+        }
+        const AmountCurves amounts = amountCurves(system, every, values, points);
+        const QString title = amounts.largest > 0
+                                  ? QStringLiteral("Amount precipitated")
+                                  : QStringLiteral("Nothing precipitates over the scan");
+        precipitated_->showCurves(
+            title + titleEnd, variable, QStringLiteral("precipitated (%1)").arg(amounts.unit.name),
+            amounts.curves, {xMin, xMax, 0, amounts.largest > 0 ? amounts.largest * 1.05 : 1.0});
+    }
+
+    // Titration: pH when it moves, the chosen component's p-value, and the solids that form.
     if (!results.titration) {
         titration_->clearCurves(QStringLiteral("No titration: give a vessel volume and the "
                                                "titrant's totals"));
@@ -189,16 +274,42 @@ void EquilibriaCharts::showResults(const EquilibriaResults& results, std::size_t
             high = 14;
         }
         const double end = curve.volumes.empty() ? 1 : curve.volumes.back();
+        // The solids that form along the curve, dashed against their own axis on the right.
+        std::vector<std::size_t> forming;
+        for (std::size_t k = 0; k < system.solids.size(); ++k) {
+            for (const Equilibrium& point : curve.points) {
+                if (point.precipitated[k] > 0) {
+                    forming.push_back(k);
+                    break;
+                }
+            }
+        }
+        std::optional<RightAxis> right;
+        if (!forming.empty()) {
+            AmountCurves amounts = amountCurves(system, forming, curve.volumes, curve.points);
+            for (Curve& solid : amounts.curves) {
+                solid.name += QStringLiteral(", right axis");
+                solid.onRightAxis = true;
+                curves.push_back(std::move(solid));
+            }
+            right = RightAxis{QStringLiteral("precipitated (%1)").arg(amounts.unit.name), 0,
+                              amounts.largest * 1.05};
+        }
+        // The left axis names what it carries: "pH, pZn2+" reads where a bare "p" did not.
+        QStringList pNames;
+        for (const std::size_t k : shown) {
+            pNames.append(qname(equilibria::variableName(system, k)));
+        }
         titration_->showCurves(QStringLiteral("Titration") + titleEnd, QStringLiteral("V (mL)"),
-                               QStringLiteral("p"), curves,
-                               roundedView(0, end, low - 0.5, high + 0.5));
+                               pNames.join(QStringLiteral(", ")), curves,
+                               roundedView(0, end, low - 0.5, high + 0.5), right);
     }
     shown_ = results;
     component_ = component;
 }
 
 void EquilibriaCharts::markOutOfDate() {
-    for (CurveChart* chart : {distribution_, logConcentration_, saturation_, titration_}) {
+    for (CurveChart* chart : allCharts()) {
         QString title = chart->chart().title();
         if (!title.startsWith(QStringLiteral("Out of date"))) {
             chart->chart().setTitle(QStringLiteral("Out of date — ") + title);

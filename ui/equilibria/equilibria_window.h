@@ -3,7 +3,7 @@
 // The complex-equilibria window: a system of components, species and solids (typed, picked
 // from the library or loaded from a model file), its conditions, a scan over pH or a
 // component's p-value and an optional titration; "Calculate" solves them and draws the
-// distribution, log c, saturation and titration charts. A long request runs on a worker
+// distribution, log c, saturation, precipitated and titration charts. A long request runs on a worker
 // thread; the window stays usable and Calculate waits for it. A request it refuses is named
 // under the inputs and in the status line, the field or cell at fault framed; what an
 // earlier calculation drew stays, marked out of date once an input changes. "Save…" writes
