@@ -62,6 +62,9 @@ struct SpeciationSolver::State {
     struct Entry {
         std::size_t index; // the component of a species' entry, the species of a component's
         double coefficient;
+        // Times a power of two (most coefficients are 1) a product is exact: no rounding
+        // to recover.
+        bool exact;
     };
     std::vector<std::size_t> speciesStart; // m + 1 offsets into speciesEntries
     std::vector<Entry> speciesEntries;
@@ -85,6 +88,10 @@ struct SpeciationSolver::State {
     };
     std::vector<std::size_t> pairStart; // m + 1 offsets into pairs
     std::vector<Pair> pairs;
+    // The same for an unknown (row, by place in u) and a fixed component (column): J's
+    // coupling of the balances to the free concentrations held fixed, species by species.
+    std::vector<std::size_t> crossStart; // m + 1 offsets into crossPairs
+    std::vector<Pair> crossPairs;
     std::vector<double> lnBeta;    // effective, natural log
     std::vector<double> lnBetaLow; // what lnBeta misses of the exact product
     std::vector<double> lnKs;
@@ -179,7 +186,9 @@ struct SpeciationSolver::State {
         for (std::size_t s = 0; s < m; ++s) {
             for (std::size_t i = 0; i < n; ++i) {
                 if (a[s * n + i] != 0) {
-                    speciesEntries.push_back({i, a[s * n + i]});
+                    int exponent = 0;
+                    const bool exact = std::abs(std::frexp(a[s * n + i], &exponent)) == 0.5;
+                    speciesEntries.push_back({i, a[s * n + i], exact});
                     ++componentStart[i + 1];
                 }
             }
@@ -193,7 +202,7 @@ struct SpeciationSolver::State {
         for (std::size_t s = 0; s < m; ++s) {
             for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
                 const Entry entry = speciesEntries[e];
-                componentEntries[filled[entry.index]++] = {s, entry.coefficient};
+                componentEntries[filled[entry.index]++] = {s, entry.coefficient, entry.exact};
             }
         }
         totals.resize(n);
@@ -287,18 +296,25 @@ struct SpeciationSolver::State {
         classified = true;
         pairStart.assign(m + 1, 0);
         pairs.clear();
+        crossStart.assign(m + 1, 0);
+        crossPairs.clear();
         for (std::size_t s = 0; s < m; ++s) {
             for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
                 const std::size_t r = place[speciesEntries[e].index];
                 for (std::size_t e2 = speciesStart[s]; e2 < speciesStart[s + 1] && r != n; ++e2) {
-                    const std::size_t q = place[speciesEntries[e2].index];
+                    const std::size_t j = speciesEntries[e2].index;
+                    const std::size_t q = place[j];
+                    const double weight =
+                        speciesEntries[e].coefficient * speciesEntries[e2].coefficient;
                     if (q != n && q >= r) {
-                        pairs.push_back(
-                            {r, q, speciesEntries[e].coefficient * speciesEntries[e2].coefficient});
+                        pairs.push_back({r, q, weight});
+                    } else if (q == n && !absent[j]) {
+                        crossPairs.push_back({r, j, weight});
                     }
                 }
             }
             pairStart[s + 1] = pairs.size();
+            crossStart[s + 1] = crossPairs.size();
         }
         for (std::size_t s = 0; s < m; ++s) {
             live[s] = true;
@@ -383,7 +399,9 @@ struct SpeciationSolver::State {
                 const double ln = at[speciesEntries[e].index];
                 const double product = coefficient * ln;
                 magnitude += std::abs(product);
-                low += std::fma(coefficient, ln, -product);
+                if (!speciesEntries[e].exact) {
+                    low += std::fma(coefficient, ln, -product);
+                }
                 const double next = value + product;
                 const double back = next - value;
                 low += (value - (next - back)) + (product - back);
@@ -891,25 +909,15 @@ struct SpeciationSolver::State {
             chord[r] = now[2 * u[r]] - lastKey[2 * u[r]];
         }
         // A fixed free concentration that moves carries every species it is in.
+        bool fixedMoved = false;
         for (std::size_t i = 0; i < n; ++i) {
             trial[i] = unknown[i] || absent[i] ? 0.0 : (now[2 * i] - lastKey[2 * i]) * ln10;
+            fixedMoved = fixedMoved || trial[i] != 0;
         }
-        for (std::size_t s = 0; s < m; ++s) {
-            if (c[s] == 0) {
-                continue;
-            }
-            double moved = 0;
-            for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
-                moved += speciesEntries[e].coefficient * trial[speciesEntries[e].index];
-            }
-            if (moved == 0) {
-                continue;
-            }
-            for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
-                const std::size_t r = place[speciesEntries[e].index];
-                if (r != n) {
-                    chord[r] -= speciesEntries[e].coefficient * c[s] * moved;
-                }
+        for (std::size_t s = 0; s < m && fixedMoved; ++s) {
+            for (std::size_t k = crossStart[s]; k < crossStart[s + 1]; ++k) {
+                const Pair& pair = crossPairs[k];
+                chord[pair.row] -= pair.weight * c[s] * trial[pair.column];
             }
         }
         for (std::size_t r = 0; r < nu; ++r) {
@@ -998,8 +1006,8 @@ struct SpeciationSolver::State {
                 continue;
             }
             double total = 0;
-            for (std::size_t s = 0; s < m; ++s) {
-                total += a[s * n + i] * c[s];
+            for (std::size_t e = componentStart[i]; e < componentStart[i + 1]; ++e) {
+                total += componentEntries[e].coefficient * c[componentEntries[e].index];
             }
             for (std::size_t k = 0; k < active.size(); ++k) {
                 total += solidA[active[k] * n + i] * p[k];
