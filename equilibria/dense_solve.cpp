@@ -21,8 +21,10 @@ bool factorDense(std::span<double> matrix, std::span<std::size_t> pivots, std::s
         if (!(std::abs(matrix[pivot * n + k]) > singular)) {
             return false;
         }
+        // The multipliers left of column k stay with the rows they were made for: the
+        // solve replays each exchange on the right side at the step it happened.
         if (pivot != k) {
-            for (std::size_t c = 0; c < n; ++c) {
+            for (std::size_t c = k; c < n; ++c) {
                 std::swap(matrix[k * n + c], matrix[pivot * n + c]);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace corvane::equilibria {
@@ -26,6 +27,10 @@ std::vector<double> times(const DenseCase& dense, const std::vector<double>& x) 
         }
     }
     return product;
+}
+
+void PrintTo(const DenseCase& dense, std::ostream* out) {
+    *out << dense.name;
 }
 
 class DenseFactors : public ::testing::TestWithParam<DenseCase> {};
@@ -51,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A zero first pivot: the rows must be exchanged, and the exchange replayed on
         // every later right side.
         DenseCase{"zero leading entry", 3, {0, 2, 1, 3, 1, 0, 1, 1, 4}, {1, -2, 3}, {0, 5, -1}},
+        // Rows exchanged at the second step, below rows with different multipliers from
+        // the first: each multiplier must meet the right side of its own row.
+        DenseCase{
+            "exchange at a later step", 3, {4, 1, 0, 2, 1, 1, 1, 3, 1}, {1, 2, 3}, {-2, 0.5, 7}},
         // Elimination without exchanges would divide by 1e-20 and lose the second row.
         DenseCase{"tiny leading entry", 2, {1e-20, 1, 1, 1}, {1, 1}, {-2, 7}},
         DenseCase{"symmetric",
