@@ -935,7 +935,9 @@ struct SpeciationSolver::State {
     }
 
     void remember() {
-        previousUsable = haveStart && lastActive.empty() && active.empty();
+        // With the same solids present the last two solutions lie on one smooth branch, and
+        // carrying on along it is as good a start as without solids.
+        previousUsable = haveStart && lastActive == active;
         previousX = lastX;
         lastX = x;
         lastActive = active;
