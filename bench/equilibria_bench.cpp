@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // General equilibria: a zinc-EDTA speciation diagram of 1,101 pH points (3 components, 16
 // species; target 1 ms), one point of a 3-component system (target 2 us), and 100 points of
-// an 11-component, 50-species system with one solid (target 10 ms).
+// an 11-component, 50-species system with one solid (target 10 ms). Besides: a diagram across
+// a precipitate's range and a complexometric titration.
 
 #include "equilibria/equilibrium_solver.h"
 #include "equilibria/grid_scan.h"
@@ -35,6 +36,18 @@ void BM_ZincEdtaDiagram1101(benchmark::State& state) {
     state.counters["species"] = static_cast<double>(speciesTable(model.system).size());
 }
 BENCHMARK(BM_ZincEdtaDiagram1101)->Unit(benchmark::kMillisecond);
+
+// Copper(II) with glycine over 1,101 pH points: Cu(OH)2 precipitates above pH 10.3, so a
+// quarter of the points are solved with a solid present.
+void BM_CopperGlycineDiagramWithSolid1101(benchmark::State& state) {
+    const ModelFile model = libraryModel("copper-glycine");
+    const GridScan scan{*hydrogenComponent(model.system), 2, 13, 0.01};
+    for (auto _ : state) {
+        const SpeciationGrid grid = scanGrid(model.system, model.conditions, scan);
+        benchmark::DoNotOptimize(grid.points.back().concentrations.data());
+    }
+}
+BENCHMARK(BM_CopperGlycineDiagramWithSolid1101)->Unit(benchmark::kMillisecond);
 
 // One point, solved from the totals (no earlier solution to start from): copper(II) with
 // glycine, totals only, the pH found.

@@ -28,6 +28,12 @@ constexpr double quadraticRegion = 1e-6;
 // A full Newton step this small (in ln of a concentration) leaves an error of about its
 // square: the iteration has settled.
 constexpr double settledStep = 1e-7;
+// A full step at most this long (ln) from where the Jacobian was factored leaves that
+// Jacobian good to a few per cent for telling how far the iterate is from the solution.
+constexpr double chordReach = 1e-3;
+// An iterate this close (ln of each free concentration, beyond the rounding of the
+// logarithm itself) to the solution is the solution: the error left by a settled step.
+constexpr double settledDistance = 1e-13;
 // The free concentration a component without a positive total starts from.
 constexpr double neutralStartLn = -7 * ln10;
 
@@ -51,18 +57,49 @@ struct SpeciationSolver::State {
     std::vector<double> logKs;
     std::vector<double> solidShift; // per solid: -sum a_i z_i^2
     std::vector<bool> hasNegative;  // per component: some species holds it negatively
+    // The coefficients again, without their zeros (a species holds two or three of the
+    // components): per species its entries, per component the species that hold it.
+    struct Entry {
+        std::size_t index; // the component of a species' entry, the species of a component's
+        double coefficient;
+        // Times a power of two (most coefficients are 1) a product is exact: no rounding
+        // to recover.
+        bool exact;
+    };
+    std::vector<std::size_t> speciesStart; // m + 1 offsets into speciesEntries
+    std::vector<Entry> speciesEntries;
+    std::vector<std::size_t> componentStart; // n + 1 offsets into componentEntries
+    std::vector<Entry> componentEntries;
 
     // Per solve.
     std::vector<double> totals;
-    std::vector<bool> unknown;     // per component: its balance is solved for
-    bool classified = false;       // live and eligible follow unknown and absent
-    std::vector<bool> absent;      // per component: none of it, so no species with it
-    std::vector<bool> live;        // per species: holds no absent component
-    std::vector<bool> eligible;    // per solid: may precipitate
+    // Flags as bytes, not bits: they are read in the innermost loops.
+    std::vector<char> unknown;  // per component: its balance is solved for
+    bool classified = false;    // live and eligible follow unknown and absent
+    std::vector<char> absent;   // per component: none of it, so no species with it
+    std::vector<char> live;     // per species: holds no absent component
+    std::vector<char> eligible; // per solid: may precipitate
+    // J's entries species by species: for each species, the pairs of unknowns it holds
+    // (upper triangle, by place in u) with the product of their coefficients.
+    struct Pair {
+        std::size_t row;
+        std::size_t column;
+        double weight;
+    };
+    std::vector<std::size_t> pairStart; // m + 1 offsets into pairs
+    std::vector<Pair> pairs;
+    // The same for an unknown (row, by place in u) and a fixed component (column): J's
+    // coupling of the balances to the free concentrations held fixed, species by species.
+    std::vector<std::size_t> crossStart; // m + 1 offsets into crossPairs
+    std::vector<Pair> crossPairs;
     std::vector<double> lnBeta;    // effective, natural log
     std::vector<double> lnBetaLow; // what lnBeta misses of the exact product
     std::vector<double> lnKs;
+    // The activity shift lnBeta and lnKs were made for (NaN: not made yet).
+    double constantsShift = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::size_t> u;      // indices of unknown components
+    std::vector<std::size_t> place;  // per component: its place in u, or n when not unknown
+    bool reclassified = true;        // the last classify changed which components are solved
     std::vector<std::size_t> active; // solids present
 
     // Iterate.
@@ -77,6 +114,11 @@ struct SpeciationSolver::State {
     std::vector<double> dx;
     std::vector<double> trial;
     std::vector<double> matrix;
+    std::vector<std::size_t> pivots;
+    // matrix holds the factors of the scaled Jacobian (diag) of the unknowns, without solids
+    // and undamped, at the iterate the last step started from.
+    bool factorsKept = false;
+    std::vector<double> chord; // a solve with the kept factors
     std::vector<double> rhs;
     std::vector<double> diag;
 
@@ -91,6 +133,11 @@ struct SpeciationSolver::State {
     std::vector<std::size_t> lastActive;
     std::vector<double> lastP;
     double lastIonicStrength = 0;
+    // The tangent at the last solution times the step that led to it (the change of x along
+    // the line of conditions, to first order), when that solve began from a tangent.
+    bool haveTangent = false;
+    std::vector<double> lastTangent;
+    std::vector<double> tangent;
 
     int iterations = 0;
 
@@ -134,8 +181,33 @@ struct SpeciationSolver::State {
             logKs[k] = system.solids[k].logKs;
             solidShift[k] = -sumZ2;
         }
+        speciesStart.assign(m + 1, 0);
+        componentStart.assign(n + 1, 0);
+        for (std::size_t s = 0; s < m; ++s) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (a[s * n + i] != 0) {
+                    int exponent = 0;
+                    const bool exact = std::abs(std::frexp(a[s * n + i], &exponent)) == 0.5;
+                    speciesEntries.push_back({i, a[s * n + i], exact});
+                    ++componentStart[i + 1];
+                }
+            }
+            speciesStart[s + 1] = speciesEntries.size();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            componentStart[i + 1] += componentStart[i];
+        }
+        componentEntries.resize(speciesEntries.size());
+        std::vector<std::size_t> filled(componentStart.begin(), componentStart.end() - 1);
+        for (std::size_t s = 0; s < m; ++s) {
+            for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
+                const Entry entry = speciesEntries[e];
+                componentEntries[filled[entry.index]++] = {s, entry.coefficient, entry.exact};
+            }
+        }
         totals.resize(n);
         unknown.resize(n);
+        place.assign(n, n);
         absent.resize(n);
         live.resize(m);
         eligible.resize(solidCount);
@@ -152,6 +224,10 @@ struct SpeciationSolver::State {
         dx.resize(n);
         trial.resize(n);
         diag.resize(n);
+        chord.resize(n);
+        tangent.resize(n);
+        lastTangent.resize(n);
+        pivots.resize(n + solidCount);
     }
 
     // The key of a set of conditions, for telling whether successive solves walk a line.
@@ -203,18 +279,43 @@ struct SpeciationSolver::State {
             totals[i] = conditions.totals[i];
             const bool isAbsent = !conditions.fixedLogFree[i] && totals[i] == 0 && !hasNegative[i];
             const bool isUnknown = !conditions.fixedLogFree[i] && !isAbsent;
-            changed = changed || isAbsent != absent[i] || isUnknown != unknown[i];
+            changed = changed || isAbsent != (absent[i] != 0) || isUnknown != (unknown[i] != 0);
             absent[i] = isAbsent;
             unknown[i] = isUnknown;
+            place[i] = n;
             if (unknown[i]) {
+                place[i] = u.size();
                 u.push_back(i);
             }
         }
         // Along a grid or a titration the same components stay fixed and absent.
+        reclassified = changed;
         if (!changed) {
             return;
         }
         classified = true;
+        pairStart.assign(m + 1, 0);
+        pairs.clear();
+        crossStart.assign(m + 1, 0);
+        crossPairs.clear();
+        for (std::size_t s = 0; s < m; ++s) {
+            for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
+                const std::size_t r = place[speciesEntries[e].index];
+                for (std::size_t e2 = speciesStart[s]; e2 < speciesStart[s + 1] && r != n; ++e2) {
+                    const std::size_t j = speciesEntries[e2].index;
+                    const std::size_t q = place[j];
+                    const double weight =
+                        speciesEntries[e].coefficient * speciesEntries[e2].coefficient;
+                    if (q != n && q >= r) {
+                        pairs.push_back({r, q, weight});
+                    } else if (q == n && !absent[j]) {
+                        crossPairs.push_back({r, j, weight});
+                    }
+                }
+            }
+            pairStart[s + 1] = pairs.size();
+            crossStart[s + 1] = crossPairs.size();
+        }
         for (std::size_t s = 0; s < m; ++s) {
             live[s] = true;
             for (std::size_t i = 0; i < n; ++i) {
@@ -244,6 +345,22 @@ struct SpeciationSolver::State {
             logGammaUnit = daviesLogGamma(1, ionic);
             shift = logGammaUnit - daviesLogGamma(1, system.ionicStrength);
         }
+        if (shift != constantsShift) {
+            makeConstants(shift);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (conditions.fixedLogFree[i]) {
+                const double z = system.components[i].charge;
+                x[i] = (*conditions.fixedLogFree[i] - z * z * logGammaUnit) * ln10;
+            } else if (absent[i]) {
+                x[i] = minusInfinity;
+            }
+        }
+    }
+
+    // The effective constants for an activity shift (one per solve along an ideal grid).
+    void makeConstants(double shift) {
+        constantsShift = shift;
         for (std::size_t s = 0; s < m; ++s) {
             // ln beta to twice a double's precision: ln 10 is not a double, and a log beta
             // of 40 carries the error of its product into every concentration it makes.
@@ -253,14 +370,6 @@ struct SpeciationSolver::State {
         }
         for (std::size_t k = 0; k < solidCount; ++k) {
             lnKs[k] = (logKs[k] - shift * solidShift[k]) * ln10;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (conditions.fixedLogFree[i]) {
-                const double z = system.components[i].charge;
-                x[i] = (*conditions.fixedLogFree[i] - z * z * logGammaUnit) * ln10;
-            } else if (absent[i]) {
-                x[i] = minusInfinity;
-            }
         }
     }
 
@@ -285,17 +394,18 @@ struct SpeciationSolver::State {
             double value = lnBeta[s];
             double low = lnBetaLow[s];
             double magnitude = 0;
-            const double* row = &a[s * n];
-            for (std::size_t i = 0; i < n; ++i) {
-                if (row[i] != 0) {
-                    const double product = row[i] * at[i];
-                    magnitude += std::abs(product);
-                    low += std::fma(row[i], at[i], -product);
-                    const double next = value + product;
-                    const double back = next - value;
-                    low += (value - (next - back)) + (product - back);
-                    value = next;
+            for (std::size_t e = speciesStart[s]; e < speciesStart[s + 1]; ++e) {
+                const double coefficient = speciesEntries[e].coefficient;
+                const double ln = at[speciesEntries[e].index];
+                const double product = coefficient * ln;
+                magnitude += std::abs(product);
+                if (!speciesEntries[e].exact) {
+                    low += std::fma(coefficient, ln, -product);
                 }
+                const double next = value + product;
+                const double back = next - value;
+                low += (value - (next - back)) + (product - back);
+                value = next;
             }
             if (!(value < largestLn)) {
                 return false;
@@ -312,12 +422,12 @@ struct SpeciationSolver::State {
             double compensation = 0;
             double magnitude = 0;
             double rounding = 0;
-            for (std::size_t s = 0; s < m; ++s) {
-                const double coefficient = a[s * n + i];
-                if (coefficient == 0 || c[s] == 0) {
+            for (std::size_t e = componentStart[i]; e < componentStart[i + 1]; ++e) {
+                const std::size_t s = componentEntries[e].index;
+                if (c[s] == 0) {
                     continue;
                 }
-                const double term = coefficient * c[s];
+                const double term = componentEntries[e].coefficient * c[s];
                 const double next = sum + term;
                 compensation +=
                     std::abs(sum) >= std::abs(term) ? (sum - next) + term : (term - next) + sum;
@@ -390,22 +500,17 @@ struct SpeciationSolver::State {
         const std::size_t nu = u.size();
         const std::size_t na = active.size();
         const std::size_t size = nu + na;
+        factorsKept = false;
         matrix.assign(size * size, 0.0);
         rhs.assign(size, 0.0);
+        for (std::size_t s = 0; s < m; ++s) {
+            for (std::size_t k = pairStart[s]; k < pairStart[s + 1]; ++k) {
+                matrix[pairs[k].row * size + pairs[k].column] += pairs[k].weight * c[s];
+            }
+        }
         for (std::size_t r = 0; r < nu; ++r) {
-            const std::size_t i = u[r];
-            for (std::size_t q = r; q < nu; ++q) {
-                const std::size_t j = u[q];
-                double sum = 0;
-                for (std::size_t s = 0; s < m; ++s) {
-                    const double ai = a[s * n + i];
-                    const double aj = a[s * n + j];
-                    if (ai != 0 && aj != 0) {
-                        sum += ai * aj * c[s];
-                    }
-                }
-                matrix[r * size + q] = sum;
-                matrix[q * size + r] = sum;
+            for (std::size_t q = r + 1; q < nu; ++q) {
+                matrix[q * size + r] = matrix[r * size + q];
             }
         }
         for (std::size_t r = 0; r < nu; ++r) {
@@ -449,19 +554,19 @@ struct SpeciationSolver::State {
         // One species that dominates several balances makes J singular to working
         // precision; a multiple of its diagonal added keeps the step a descent direction.
         scaled = matrix;
-        scaledRhs = rhs;
-        bool solved = solveDense(matrix, rhs, size);
+        bool solved = factorDense(matrix, pivots, size);
+        factorsKept = solved && na == 0;
         for (double damping = 1e-12; !solved && damping <= 1; damping *= 1e4) {
             matrix = scaled;
-            rhs = scaledRhs;
             for (std::size_t r = 0; r < nu; ++r) {
                 matrix[r * size + r] += damping;
             }
-            solved = solveDense(matrix, rhs, size);
+            solved = factorDense(matrix, pivots, size);
         }
         if (!solved) {
             return false;
         }
+        solveFactored(matrix, pivots, rhs, size);
         std::fill(dx.begin(), dx.end(), 0.0);
         for (std::size_t r = 0; r < nu; ++r) {
             dx[u[r]] = rhs[r] * diag[r];
@@ -473,7 +578,6 @@ struct SpeciationSolver::State {
     }
     std::vector<double> rowScale;
     std::vector<double> scaled;
-    std::vector<double> scaledRhs;
 
     // Moves x the least distance onto the saturation of every active solid.
     bool projectOntoSolids() {
@@ -481,6 +585,7 @@ struct SpeciationSolver::State {
         if (na == 0) {
             return true;
         }
+        factorsKept = false;
         matrix.assign(na * na, 0.0);
         rhs.assign(na, 0.0);
         for (std::size_t k = 0; k < na; ++k) {
@@ -501,9 +606,10 @@ struct SpeciationSolver::State {
                 matrix[k * na + l] = sum;
             }
         }
-        if (!solveDense(matrix, rhs, na)) {
+        if (!factorDense(matrix, pivots, na)) {
             return false;
         }
+        solveFactored(matrix, pivots, rhs, na);
         for (const std::size_t i : u) {
             for (std::size_t k = 0; k < na; ++k) {
                 x[i] += solidA[active[k] * n + i] * rhs[k];
@@ -532,7 +638,7 @@ struct SpeciationSolver::State {
             // come from the step's own solve.
             if (active.empty()) {
                 worst = residual(converged);
-                if (converged && lastStep <= settledStep) {
+                if (converged && (lastStep <= settledStep || chordSettled(lastStep))) {
                     return true;
                 }
             }
@@ -593,6 +699,29 @@ struct SpeciationSolver::State {
             evaluated = true;
         }
         return false;
+    }
+
+    // Whether the iterate, reached by a full step of `step` from where matrix holds the
+    // factored Jacobian, is within the rounding of the solution. The step to the solution
+    // from here is J^-1 r at this iterate; with the Jacobian of a point a short step back
+    // it comes out with a relative error of the order of that step, and so tells the
+    // distance the small-step test only bounds, without a second Newton step.
+    bool chordSettled(double step) {
+        if (!factorsKept || !(step <= chordReach)) {
+            return false;
+        }
+        const std::size_t nu = u.size();
+        for (std::size_t r = 0; r < nu; ++r) {
+            chord[r] = -f[u[r]] * diag[r];
+        }
+        solveFactored(matrix, pivots, chord, nu);
+        for (std::size_t r = 0; r < nu; ++r) {
+            const double distance = std::abs(chord[r] * diag[r]);
+            if (!(distance <= settledDistance + 8 * eps * std::abs(x[u[r]]))) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The last step of a converged solve, when it still moves a log concentration by more
@@ -720,16 +849,39 @@ struct SpeciationSolver::State {
                 ratio = dot / lastNorm;
             }
         }
-        for (const std::size_t i : u) {
-            if (haveStart && std::isfinite(lastX[i])) {
-                x[i] = lastX[i];
-                if (extrapolate && std::isfinite(previousX[i])) {
-                    x[i] += ratio * (lastX[i] - previousX[i]);
+        const bool tangentHere = haveStart && lastActive.empty() && tangentTo(key);
+        if (tangentHere && extrapolate && haveTangent) {
+            // The cubic through the last two solutions with their tangents (Hermite), at
+            // the next point: its error is of the fourth order in the step, so the first
+            // Newton step from it lands within rounding of the solution.
+            const double t = 1 + ratio;
+            const double h00 = (2 * t - 3) * t * t + 1;
+            const double h10 = ((t - 2) * t + 1) * t;
+            // The tangent at the last solution is per this step, not the one before: its
+            // weight (t - 1) t^2 over the ratio of the steps.
+            const double h11 = t * t;
+            for (const std::size_t i : u) {
+                x[i] = lastX[i] + h00 * (previousX[i] - lastX[i]) + h10 * lastTangent[i] +
+                       h11 * tangent[i];
+            }
+        } else if (tangentHere) {
+            for (const std::size_t i : u) {
+                x[i] = lastX[i] + tangent[i];
+            }
+        } else {
+            for (const std::size_t i : u) {
+                if (haveStart && std::isfinite(lastX[i])) {
+                    x[i] = lastX[i];
+                    if (extrapolate && std::isfinite(previousX[i])) {
+                        x[i] += ratio * (lastX[i] - previousX[i]);
+                    }
+                } else {
+                    x[i] = totals[i] > 0 ? std::log(totals[i]) : neutralStartLn;
                 }
-            } else {
-                x[i] = totals[i] > 0 ? std::log(totals[i]) : neutralStartLn;
             }
         }
+        haveTangent = tangentHere;
+        lastTangent.swap(tangent);
         active.clear();
         p.clear();
         if (haveStart) {
@@ -744,8 +896,48 @@ struct SpeciationSolver::State {
         lastKey.swap(key);
     }
 
+    // The change of x along the change of conditions from the last solution to `now`, to
+    // first order: J dx = dT - J_fixed dx_fixed, with the Jacobian factored at the last
+    // solution (kept from its last Newton step, a step within rounding or chordReach of it).
+    // Returns: false where that Jacobian is not at hand or the tangent is not finite.
+    bool tangentTo(const std::vector<double>& now) {
+        if (!factorsKept || reclassified || now.size() != lastKey.size() || u.empty()) {
+            return false;
+        }
+        const std::size_t nu = u.size();
+        for (std::size_t r = 0; r < nu; ++r) {
+            chord[r] = now[2 * u[r]] - lastKey[2 * u[r]];
+        }
+        // A fixed free concentration that moves carries every species it is in.
+        bool fixedMoved = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            trial[i] = unknown[i] || absent[i] ? 0.0 : (now[2 * i] - lastKey[2 * i]) * ln10;
+            fixedMoved = fixedMoved || trial[i] != 0;
+        }
+        for (std::size_t s = 0; s < m && fixedMoved; ++s) {
+            for (std::size_t k = crossStart[s]; k < crossStart[s + 1]; ++k) {
+                const Pair& pair = crossPairs[k];
+                chord[pair.row] -= pair.weight * c[s] * trial[pair.column];
+            }
+        }
+        for (std::size_t r = 0; r < nu; ++r) {
+            chord[r] *= diag[r];
+        }
+        solveFactored(matrix, pivots, chord, nu);
+        for (std::size_t r = 0; r < nu; ++r) {
+            const double change = chord[r] * diag[r];
+            if (!std::isfinite(change) || !std::isfinite(lastX[u[r]])) {
+                return false;
+            }
+            tangent[u[r]] = change;
+        }
+        return true;
+    }
+
     void remember() {
-        previousUsable = haveStart && lastActive.empty() && active.empty();
+        // With the same solids present the last two solutions lie on one smooth branch, and
+        // carrying on along it is as good a start as without solids.
+        previousUsable = haveStart && lastActive == active;
         previousX = lastX;
         lastX = x;
         lastActive = active;
@@ -790,6 +982,7 @@ struct SpeciationSolver::State {
             // A failed solve leaves nothing to continue from.
             haveStart = false;
             previousUsable = false;
+            haveTangent = false;
             throw;
         }
         summary.iterations = iterations;
@@ -815,8 +1008,8 @@ struct SpeciationSolver::State {
                 continue;
             }
             double total = 0;
-            for (std::size_t s = 0; s < m; ++s) {
-                total += a[s * n + i] * c[s];
+            for (std::size_t e = componentStart[i]; e < componentStart[i + 1]; ++e) {
+                total += componentEntries[e].coefficient * c[componentEntries[e].index];
             }
             for (std::size_t k = 0; k < active.size(); ++k) {
                 total += solidA[active[k] * n + i] * p[k];
@@ -874,6 +1067,7 @@ void SpeciationSolver::solveInto(const Conditions& conditions, Equilibrium& resu
 void SpeciationSolver::forgetStart() {
     state_->haveStart = false;
     state_->previousUsable = false;
+    state_->haveTangent = false;
 }
 
 Equilibrium solveEquilibrium(const System& system, const Conditions& conditions,

@@ -6,10 +6,13 @@
 // by an active set (add the most supersaturated, drop one whose amount turns negative),
 // Davies by rounds of the ionic strength.
 //
-// A solver remembers its last solution and starts the next solve there (continuation along
-// a grid or a titration); when that start fails it begins once more from a start built
-// from the totals. A solve that does not reach the tolerance fails with
-// FailureKind::Convergence: there is no result that is not an equilibrium.
+// A solver remembers its last solutions and starts the next solve from them (continuation
+// along a grid or a titration): along the tangent that the last Jacobian gives for the
+// change of conditions, and along a line of conditions on the cubic through the last two
+// solutions and their tangents, so that one Newton step usually ends a point. When that
+// start fails it begins once more from a start built from the totals. A solve that does not
+// reach the tolerance fails with FailureKind::Convergence: there is no result that is not
+// an equilibrium.
 
 #include "equilibria/conditions.h"
 #include "equilibria/equilibrium.h"

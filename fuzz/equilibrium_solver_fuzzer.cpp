@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 
 namespace {
 
@@ -88,11 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         SpeciationSolver solver(system);
         check(solver.solve(conditions));
-        // Continuation from that solution to nearby totals.
-        for (double& total : conditions.totals) {
-            total *= 1.01;
+        // Continuation from that solution along a line of nearby conditions: the second
+        // point starts from the tangent, the later ones from the curve through the last two.
+        for (int step = 0; step < 3; ++step) {
+            for (double& total : conditions.totals) {
+                total *= 1.01;
+            }
+            for (std::optional<double>& fixed : conditions.fixedLogFree) {
+                if (fixed) {
+                    *fixed += 0.01;
+                }
+            }
+            check(solver.solve(conditions));
         }
-        check(solver.solve(conditions));
     } catch (const corvane::Failure&) {
     }
     return 0;

@@ -9,7 +9,10 @@
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace corvane::equilibria {
@@ -89,18 +92,23 @@ RandomSystem randomSystem(std::uint32_t seed) {
     return made;
 }
 
-// Solves the balances in 50 digits from `logFree`, the point the totals were made from
-// (the rounding of the totals to doubles moves the solution a little away from it).
-// Returns: ln of each free concentration.
+// Solves the balances in 50 digits from `start` (ln of each free concentration), the
+// components with a value in `fixedLog` (log10 of the free concentration) held there and
+// their balances dropped. Returns: ln of each free concentration.
 std::vector<Real> referenceSolution(const System& system, const std::vector<double>& totals,
-                                    const std::vector<double>& logFree) {
+                                    std::vector<Real> x,
+                                    const std::vector<std::optional<double>>& fixedLog) {
     const std::vector<Species> table = speciesTable(system);
     const std::size_t n = system.components.size();
     const std::size_t m = table.size();
     const Real ln10 = log(Real(10));
-    std::vector<Real> x(n);
+    std::vector<std::size_t> unknown;
     for (std::size_t i = 0; i < n; ++i) {
-        x[i] = logFree[i] * ln10;
+        if (fixedLog[i]) {
+            x[i] = Real(*fixedLog[i]) * ln10;
+        } else {
+            unknown.push_back(i);
+        }
     }
     auto concentrations = [&](const std::vector<Real>& at) {
         std::vector<Real> c(m);
@@ -118,60 +126,63 @@ std::vector<Real> referenceSolution(const System& system, const std::vector<doub
         for (const Real& v : c) {
             value += v;
         }
-        for (std::size_t i = 0; i < n; ++i) {
+        for (const std::size_t i : unknown) {
             value -= totals[i] * at[i];
         }
         return value;
     };
+    const std::size_t nu = unknown.size();
     for (int iteration = 0; iteration < 200; ++iteration) {
         const std::vector<Real> c = concentrations(x);
-        std::vector<Real> f(n);
+        std::vector<Real> f(nu);
         Real worst = 0;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t r = 0; r < nu; ++r) {
+            const std::size_t i = unknown[r];
             Real sum = -Real(totals[i]);
             Real scale = 0;
             for (std::size_t s = 0; s < m; ++s) {
                 sum += table[s].coefficients[i] * c[s];
                 scale += abs(table[s].coefficients[i] * c[s]);
             }
-            f[i] = sum;
+            f[r] = sum;
             worst = std::max(worst, Real(abs(sum) / scale));
         }
         if (worst < Real(1e-40)) {
             return x;
         }
         // J dx = -f by Gaussian elimination with partial pivoting.
-        std::vector<std::vector<Real>> j(n, std::vector<Real>(n + 1));
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t q = 0; q < n; ++q) {
+        std::vector<std::vector<Real>> j(nu, std::vector<Real>(nu + 1));
+        for (std::size_t r = 0; r < nu; ++r) {
+            for (std::size_t q = 0; q < nu; ++q) {
                 for (std::size_t s = 0; s < m; ++s) {
-                    j[r][q] += table[s].coefficients[r] * table[s].coefficients[q] * c[s];
+                    j[r][q] += table[s].coefficients[unknown[r]] *
+                               table[s].coefficients[unknown[q]] * c[s];
                 }
             }
-            j[r][n] = -f[r];
+            j[r][nu] = -f[r];
         }
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < nu; ++k) {
             std::size_t pivot = k;
-            for (std::size_t r = k + 1; r < n; ++r) {
+            for (std::size_t r = k + 1; r < nu; ++r) {
                 if (abs(j[r][k]) > abs(j[pivot][k])) {
                     pivot = r;
                 }
             }
             std::swap(j[k], j[pivot]);
-            for (std::size_t r = k + 1; r < n; ++r) {
+            for (std::size_t r = k + 1; r < nu; ++r) {
                 const Real factor = j[r][k] / j[k][k];
-                for (std::size_t q = k; q <= n; ++q) {
+                for (std::size_t q = k; q <= nu; ++q) {
                     j[r][q] -= factor * j[k][q];
                 }
             }
         }
         std::vector<Real> dx(n);
-        for (std::size_t k = n; k-- > 0;) {
-            Real sum = j[k][n];
-            for (std::size_t q = k + 1; q < n; ++q) {
-                sum -= j[k][q] * dx[q];
+        for (std::size_t k = nu; k-- > 0;) {
+            Real sum = j[k][nu];
+            for (std::size_t q = k + 1; q < nu; ++q) {
+                sum -= j[k][q] * dx[unknown[q]];
             }
-            dx[k] = sum / j[k][k];
+            dx[unknown[k]] = sum / j[k][k];
         }
         // At most 5 units of ln per step, then halve until the objective falls.
         Real largest = 0;
@@ -202,15 +213,20 @@ std::vector<Real> referenceSolution(const System& system, const std::vector<doub
     return x;
 }
 
-class RandomSystems : public ::testing::TestWithParam<std::uint32_t> {};
+// ln of each free concentration at the point the totals were made from (the rounding of
+// the totals to doubles moves the solution a little away from it).
+std::vector<Real> madeStart(const RandomSystem& made) {
+    std::vector<Real> x(made.logFree.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = made.logFree[i] * log(Real(10));
+    }
+    return x;
+}
 
-TEST_P(RandomSystems, MatchTheFiftyDigitReference) {
-    const RandomSystem made = randomSystem(GetParam());
-    const std::vector<Real> reference = referenceSolution(made.system, made.totals, made.logFree);
-    Conditions conditions = emptyConditions(made.system.components.size());
-    conditions.totals = made.totals;
-    const Equilibrium got = solveEquilibrium(made.system, conditions);
-    const std::vector<Species> table = speciesTable(made.system);
+// Every species of `got` against the concentrations the reference free ones make.
+void expectReference(const System& system, const std::vector<Real>& reference,
+                     const Equilibrium& got, const std::string& where) {
+    const std::vector<Species> table = speciesTable(system);
     const Real ln10 = log(Real(10));
     for (std::size_t s = 0; s < table.size(); ++s) {
         Real lnc = table[s].logBeta * ln10;
@@ -219,13 +235,86 @@ TEST_P(RandomSystems, MatchTheFiftyDigitReference) {
         }
         const double expected = static_cast<double>(exp(lnc));
         EXPECT_NEAR(got.concentrations[s], expected, 1e-12 * expected)
-            << "species " << table[s].name;
+            << where << "species " << table[s].name;
         EXPECT_NEAR(got.logConcentrations[s], static_cast<double>(lnc / ln10), 1e-12)
-            << "species " << table[s].name;
+            << where << "species " << table[s].name;
     }
 }
 
+class RandomSystems : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RandomSystems, MatchTheFiftyDigitReference) {
+    const RandomSystem made = randomSystem(GetParam());
+    const std::size_t n = made.system.components.size();
+    const std::vector<Real> reference = referenceSolution(made.system, made.totals, madeStart(made),
+                                                          std::vector<std::optional<double>>(n));
+    Conditions conditions = emptyConditions(n);
+    conditions.totals = made.totals;
+    expectReference(made.system, reference, solveEquilibrium(made.system, conditions), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSystems, ::testing::Range<std::uint32_t>(1, 25));
+
+// One solver along a line of conditions, each point started from the ones before it (the
+// tangent and the curve through the last solutions), against the reference at each point:
+// a start that is close must still end at the solution, not merely near it. Fine steps
+// start within rounding; coarse ones a Newton step or two away, where an iterate that is
+// merely close must not pass for the solution.
+enum class Line {
+    PhGrid,    // pH held fixed, one unit either side of the made point
+    Titration, // 0.05 mol/L of a strong acid into 25 mL of the made totals, up to 2 mL
+};
+
+struct LineCase {
+    std::uint32_t seed;
+    Line line;
+    double step; // pH units or mL
+};
+
+void PrintTo(const LineCase& line, std::ostream* out) {
+    *out << "seed " << line.seed << (line.line == Line::PhGrid ? ", pH step " : ", mL step ")
+         << line.step;
+}
+
+class ContinuationAlongLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ContinuationAlongLines, EveryPointMatchesTheFiftyDigitReference) {
+    const RandomSystem made = randomSystem(GetParam().seed);
+    const System& system = made.system;
+    const std::size_t n = system.components.size();
+    const std::size_t h = n - 1;
+    SpeciationSolver solver(system);
+    Conditions conditions = emptyConditions(n);
+    std::vector<std::optional<double>> fixedLog(n);
+    std::vector<Real> reference = madeStart(made);
+    const double step = GetParam().step;
+    for (int k = 0; k * step <= 2 * (1 + 1e-12); ++k) {
+        conditions.totals = made.totals;
+        if (GetParam().line == Line::PhGrid) {
+            fixedLog[h] = made.logFree[h] - 1 + step * k;
+            conditions.fixedLogFree[h] = fixedLog[h];
+        } else {
+            const double added = step * k;
+            for (std::size_t i = 0; i < n; ++i) {
+                conditions.totals[i] = 25 * made.totals[i] / (25 + added);
+            }
+            conditions.totals[h] = (25 * made.totals[h] + added * 0.05) / (25 + added);
+        }
+        const Equilibrium got = solver.solve(conditions);
+        reference = referenceSolution(system, conditions.totals, reference, fixedLog);
+        expectReference(system, reference, got, "point " + std::to_string(k) + ", ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, ContinuationAlongLines,
+    ::testing::Values(LineCase{1, Line::PhGrid, 0.01}, LineCase{2, Line::PhGrid, 0.01},
+                      LineCase{5, Line::PhGrid, 0.01}, LineCase{9, Line::PhGrid, 0.01},
+                      LineCase{1, Line::PhGrid, 0.1}, LineCase{2, Line::PhGrid, 0.1},
+                      LineCase{5, Line::PhGrid, 0.1}, LineCase{9, Line::PhGrid, 0.1},
+                      LineCase{3, Line::Titration, 0.01}, LineCase{4, Line::Titration, 0.01},
+                      LineCase{7, Line::Titration, 0.01}, LineCase{3, Line::Titration, 0.1},
+                      LineCase{4, Line::Titration, 0.1}, LineCase{7, Line::Titration, 0.1}));
 
 } // namespace
 } // namespace corvane::equilibria

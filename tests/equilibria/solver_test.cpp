@@ -102,6 +102,21 @@ TEST(Continuation, GivesWhatFreshSolvesGive) {
     }
 }
 
+// Along a fine grid each point starts from the curve through the last two solutions and
+// their tangents, close enough that one Newton step reaches the solution and the Jacobian
+// it factored shows that it has. The first point starts cold, the second from a tangent
+// alone.
+TEST(Continuation, TakesOneNewtonStepPerPointAlongAFineGrid) {
+    for (const char* name : {"zinc-edta", "magnesium-edta", "lead-hydrolysis"}) {
+        const ModelFile model = libraryModel(name);
+        const GridScan scan{*hydrogenComponent(model.system), 3, 11, 0.01};
+        const SpeciationGrid grid = scanGrid(model.system, model.conditions, scan);
+        for (std::size_t k = 2; k < grid.points.size(); ++k) {
+            EXPECT_EQ(grid.points[k].summary.iterations, 1) << name << " at pH " << grid.values[k];
+        }
+    }
+}
+
 TEST(Grid, ValuesRunEndToEndAndRefuseBadSteps) {
     EXPECT_EQ(gridValues({0, 2, 12, 0.5}).size(), 21u);
     EXPECT_DOUBLE_EQ(gridValues({0, 2, 12, 0.1}).back(), 12.0);
