@@ -84,6 +84,7 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
         component.offset = size;
         component.charge = acid.charge;
         component.lowestCharge = acid.speciesCharge(0);
+        component.spectators = acid.spectators;
         component.concentration = acid.concentration;
         size += 5 * component.protons + 1;
         species = std::max(species, component.protons + 1);
@@ -173,7 +174,7 @@ void ChargeBalance::chooseReferences() {
     // number of protons that best cancels the excess left so far.
     double excess = strongBase_ - strongAcid_;
     for (const Component& component : components_) {
-        excess += component.concentration * component.lowestCharge;
+        excess += component.concentration * (component.lowestCharge + component.spectators);
     }
     for (Component& component : components_) {
         const double protons = std::round(-excess / component.concentration);
@@ -214,7 +215,10 @@ void ChargeBalance::sumReferenceExcess() {
     exact.add(strongBase_);
     exact.add(-strongAcid_);
     for (const Component& component : components_) {
+        // Apart from the species' charge: with the reference at the formula form the two
+        // products are equal and opposite, and cancel exactly.
         exact.addProduct(component.concentration, component.lowestCharge + component.reference);
+        exact.addProduct(component.concentration, component.spectators);
     }
     referenceExcess_ = exact.value();
 }
@@ -350,8 +354,17 @@ BalanceSlopes ChargeBalance::slopes(double pH) {
     return evaluate(pH, true);
 }
 
+double ChargeBalance::strongIons() const {
+    // A salt's counter-ions count as the monovalent ions they are.
+    double sum = strongBase_ + strongAcid_;
+    for (const Component& component : components_) {
+        sum += component.concentration * std::fabs(component.spectators);
+    }
+    return sum;
+}
+
 double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciation> species) const {
-    double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
+    double sum = hydrogen(pH) + hydroxide(pH) + strongIons();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const std::vector<double>& concentrations = species[i].concentrations;
         for (std::size_t k = 0; k < concentrations.size(); ++k) {
@@ -363,7 +376,7 @@ double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciati
 }
 
 double ChargeBalance::ionicStrength(double pH) {
-    double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
+    double sum = hydrogen(pH) + hydroxide(pH) + strongIons();
     const double h = tenTo(-pH);
     for (const Component& component : components_) {
         const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);

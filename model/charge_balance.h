@@ -28,7 +28,9 @@ namespace corvane {
 // species of r protons, chosen so the reference species and the strong ions nearly cancel,
 // and with z_K = (z - n + r) + (K - r),
 //   balance = [H+] - [OH-] + E + sum_i C_i sum_K (K - r_i) alpha_iK,
-//   E = C_B - C_S + sum_i C_i (z_i - n_i + r_i).
+//   E = C_B - C_S + sum_i C_i (q_i + z_i - n_i + r_i),
+// q_i the acid's spectators (its counter-ions per molecule), so that a salt's reference at
+// its formula form leaves nothing of the salt in E.
 // Species above their reference count on the positive side, those below on the negative
 // one. Large terms that cancel (Na+ against acetate in sodium acetate) are thereby not
 // summed, so [H+] and [OH-] are not rounded away against them, and the balance runs
@@ -102,8 +104,9 @@ private:
     struct Component {
         std::size_t protons = 0; // n
         std::size_t offset = 0;
-        int charge = 0;       // of the fully protonated form
-        int lowestCharge = 0; // of the species with no proton: z - n
+        int charge = 0;        // of the fully protonated form
+        int lowestCharge = 0;  // of the species with no proton: z - n
+        double spectators = 0; // counter-ions per molecule (AcidComponent::spectators)
         double concentration = 0;
         int reference = 0;                     // protons of the reference species
         bool moderate = true;                  // every |pKa'| small enough for the product form
@@ -125,6 +128,8 @@ private:
     void prepareConstants(std::size_t index);
     void chooseReferences();
     void sumReferenceExcess();
+    // Every monovalent strong ion, mol/L: C_B, C_S and the acids' counter-ions.
+    double strongIons() const;
     // Writes the terms beta_k h^k of `component`, scaled by the largest, into `out` and
     // returns their sum.
     double stepTerms(const Component& component, double pH, double h, std::span<double> out) const;
