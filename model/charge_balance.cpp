@@ -229,7 +229,9 @@ void ChargeBalance::setConcentrations(const Solution& solution) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i].concentration = solution.acids[i].concentration;
     }
-    chooseReferences();
+    // The references stay: any split is the same balance, and the root finder moves them to
+    // where it evaluates (along a curve, next to where they are).
+    sumReferenceExcess();
 }
 
 double ChargeBalance::hydrogen(double pH) const {
@@ -241,7 +243,7 @@ double ChargeBalance::hydroxide(double pH) const {
 }
 
 double ChargeBalance::stepTerms(const Component& component, double pH, double h,
-                                std::span<double> out) const {
+                                std::span<double> out, int* mostAbundant) const {
     const std::size_t n = component.protons;
     const std::span<const double> sums = exponents(component);
     // Species k is 10^(S_k - k pH) against the others: the most abundant one is 1, and the
@@ -256,6 +258,9 @@ double ChargeBalance::stepTerms(const Component& component, double pH, double h,
             top = k;
         }
         smallest = std::min(smallest, exponent);
+    }
+    if (mostAbundant != nullptr) {
+        *mostAbundant = static_cast<int>(top);
     }
     if (component.moderate && std::fabs(pH) <= moderateExponent &&
         largest - smallest <= moderateSpread) {
@@ -320,38 +325,53 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     return m;
 }
 
-BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes) {
+BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptReferences) {
     // One power of ten serves every acid, and [H+] and [OH-] follow from it: the mixed
     // constants put gamma1 into [H+] = h / gamma1 and [OH-] = Kw / (gamma1^2 [H+]).
     const double h = tenTo(-pH);
     const double hydrogenIons = h * gammaOneInverse_;
     const double hydroxideIons = mixedKw_ / hydrogenIons;
     BalanceSlopes result;
-    result.sides = {hydrogenIons + std::max(referenceExcess_, 0.0),
-                    hydroxideIons + std::max(-referenceExcess_, 0.0)};
     result.positiveByPh = -ln10 * hydrogenIons;
     result.negativeByPh = ln10 * hydroxideIons;
-    for (const Component& component : components_) {
+    // The species are scaled by the most abundant one, which is also the reference the
+    // split is best conditioned with: adopting it costs no pass of its own.
+    bool changed = false;
+    for (Component& component : components_) {
         if (component.concentration == 0) {
             continue; // a titrant's acid before the first drop
         }
         const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
-        const double total = stepTerms(component, pH, h, terms);
+        int top = 0;
+        const double total = stepTerms(component, pH, h, terms, adoptReferences ? &top : nullptr);
+        if (adoptReferences && top != component.reference) {
+            component.reference = top;
+            changed = true;
+        }
         const Moments m = moments(component, terms, total, withSlopes);
         result.sides.positive += component.concentration * m.above;
         result.sides.negative += component.concentration * m.below;
         result.positiveByPh += component.concentration * m.aboveByPh;
         result.negativeByPh += component.concentration * m.belowByPh;
     }
+    if (changed) {
+        sumReferenceExcess();
+    }
+    result.sides.positive += hydrogenIons + std::max(referenceExcess_, 0.0);
+    result.sides.negative += hydroxideIons + std::max(-referenceExcess_, 0.0);
     return result;
 }
 
 BalanceSides ChargeBalance::sides(double pH) {
-    return evaluate(pH, false).sides;
+    return evaluate(pH, false, false).sides;
 }
 
 BalanceSlopes ChargeBalance::slopes(double pH) {
-    return evaluate(pH, true);
+    return evaluate(pH, true, false);
+}
+
+BalanceSlopes ChargeBalance::slopesAtReferences(double pH) {
+    return evaluate(pH, true, true);
 }
 
 double ChargeBalance::strongIons() const {

@@ -64,7 +64,7 @@ public:
     explicit ChargeBalance(const Solution& solution, double logGammaOne = 0.0);
 
     // Takes the concentrations of `solution`, which holds the same acids in the same order
-    // (the flask along a titration); the constants stay.
+    // (the flask along a titration); the constants and the references stay.
     void setConcentrations(const Solution& solution);
     // Takes other activity coefficients (the next pass of Davies' equation); fails as the
     // constructor does.
@@ -79,6 +79,8 @@ public:
     BalanceSides sides(double pH);
     // The sides with their derivatives by the pH, from the same evaluation.
     BalanceSlopes slopes(double pH);
+    // The same after chooseReferencesAt(pH), in one pass: a root finder's step to a new pH.
+    BalanceSlopes slopesAtReferences(double pH);
     double hydrogen(double pH) const;
     double hydroxide(double pH) const;
     // Fractions and concentrations of every species of every acid, as the balance
@@ -131,11 +133,12 @@ private:
     // Every monovalent strong ion, mol/L: C_B, C_S and the acids' counter-ions.
     double strongIons() const;
     // Writes the terms beta_k h^k of `component`, scaled by the largest, into `out` and
-    // returns their sum.
-    double stepTerms(const Component& component, double pH, double h, std::span<double> out) const;
+    // returns their sum, and the index of the largest in `mostAbundant` when given.
+    double stepTerms(const Component& component, double pH, double h, std::span<double> out,
+                     int* mostAbundant = nullptr) const;
     Moments moments(const Component& component, std::span<const double> terms, double total,
                     bool withSlopes) const;
-    BalanceSlopes evaluate(double pH, bool withSlopes);
+    BalanceSlopes evaluate(double pH, bool withSlopes, bool adoptReferences);
 
     std::vector<Component> components_;
     double strongBase_ = 0;

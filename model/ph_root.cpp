@@ -33,8 +33,8 @@ struct Scaled {
     double slope = 0;
 };
 
-Scaled scaledBalance(ChargeBalance& balance, double pH) {
-    const BalanceSlopes s = balance.slopes(pH);
+Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
+    const BalanceSlopes s = adoptReferences ? balance.slopesAtReferences(pH) : balance.slopes(pH);
     const double positive = s.sides.positive;
     const double negative = s.sides.negative;
     Scaled scaled{std::log(positive / negative),
@@ -76,8 +76,10 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
     double lastStep = std::numeric_limits<double>::infinity();
     double estimate = std::numeric_limits<double>::quiet_NaN(); // the last Newton point
     double x = std::clamp(std::isnan(guess) ? 0.0 : guess, lowestPh, highestPh);
+    // The first evaluation takes the split best conditioned at the guess.
+    bool adopt = true;
     for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation) {
-        const Scaled g = scaledBalance(balance, x);
+        const Scaled g = scaledBalance(balance, x, adopt);
         if (g.value == 0) {
             return {x, x, x};
         }
@@ -100,11 +102,10 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
         if (std::fabs(next - x) < 2 * close) {
             next += direction * close;
         }
-        if (std::fabs(next - x) >= 2 * close) {
-            // The sign is all the bracket keeps of an evaluation, and the split does not
-            // change it: each Newton step takes the split best conditioned where it lands.
-            balance.chooseReferencesAt(next);
-        }
+        // The sign is all the bracket keeps of an evaluation, and the split does not change
+        // it: each Newton step takes the split best conditioned where it lands, while the
+        // last steps within the tolerance keep theirs.
+        adopt = std::fabs(next - x) >= 2 * close;
         if (!bracketed) {
             // Walking towards the root: no further than the reach, which doubles.
             if ((x == lowestPh && direction < 0) || (x == highestPh && direction > 0)) {

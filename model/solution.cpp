@@ -212,7 +212,8 @@ void checkSolution(const Solution& solution, AbsentAcids absent) {
 Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {
     checkSolution(solution, absent);
     ChargeBalance balance(solution);
-    const Equilibrium ideal =
+    // Not const: an ideal solution returns it, and a copy would allocate every species anew.
+    Equilibrium ideal =
         equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
     // Concentrations near the top of the double range balance, but half the sum of c z^2
     // over every ion may not be a double any more.
