@@ -292,35 +292,55 @@ double ChargeBalance::stepTerms(const Component& component, double pH, double h,
 ChargeBalance::Moments ChargeBalance::moments(const Component& component,
                                               std::span<const double> terms, double total,
                                               bool withSlopes) const {
-    // With d alpha_K / d pH = -ln10 alpha_K (K - mean), the slope of sum_K c_K alpha_K is
-    // -ln10 (sum_K c_K K alpha_K - mean sum_K c_K alpha_K): one pass over the species.
+    // With d alpha_K / d pH = -ln10 alpha_K (K - m), m = sum_K K alpha_K, the slope of
+    // A = sum_K c_K alpha_K is -ln10 (B - m A) with B = sum_K c_K K alpha_K, and its curvature
+    // ln10^2 (C - 2 m B + (2 m^2 - m2) A) with C = sum_K c_K K^2 alpha_K, m2 = sum_K K^2 alpha_K:
+    // one pass over the species.
     const std::size_t r = static_cast<std::size_t>(component.reference);
     double mean = 0.0;
+    double meanSquare = 0.0;
     double below = 0.0;
     double belowTimesK = 0.0;
+    double belowTimesK2 = 0.0;
     for (std::size_t k = 0; k < r; ++k) {
+        const double kd = static_cast<double>(k);
         const double weight = static_cast<double>(r - k) * terms[k];
         below += weight;
-        belowTimesK += weight * static_cast<double>(k);
-        mean += static_cast<double>(k) * terms[k];
+        belowTimesK += weight * kd;
+        belowTimesK2 += weight * kd * kd;
+        mean += kd * terms[k];
+        meanSquare += kd * kd * terms[k];
     }
     double above = 0.0;
     double aboveTimesK = 0.0;
+    double aboveTimesK2 = 0.0;
     for (std::size_t k = r + 1; k < terms.size(); ++k) {
+        const double kd = static_cast<double>(k);
         const double weight = static_cast<double>(k - r) * terms[k];
         above += weight;
-        aboveTimesK += weight * static_cast<double>(k);
-        mean += static_cast<double>(k) * terms[k];
+        aboveTimesK += weight * kd;
+        aboveTimesK2 += weight * kd * kd;
+        mean += kd * terms[k];
+        meanSquare += kd * kd * terms[k];
     }
-    mean += static_cast<double>(r) * terms[r];
+    const double rd = static_cast<double>(r);
+    mean += rd * terms[r];
+    meanSquare += rd * rd * terms[r];
     const double inverse = 1.0 / total;
     Moments m;
     m.above = above * inverse;
     m.below = below * inverse;
     if (withSlopes) {
         mean *= inverse;
-        m.aboveByPh = -ln10 * (aboveTimesK * inverse - mean * m.above);
-        m.belowByPh = -ln10 * (belowTimesK * inverse - mean * m.below);
+        const double spread = 2 * mean * mean - meanSquare * inverse;
+        const double aboveB = aboveTimesK * inverse;
+        const double belowB = belowTimesK * inverse;
+        m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+        m.belowByPh = -ln10 * (belowB - mean * m.below);
+        m.aboveByPhPh =
+            ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+        m.belowByPhPh =
+            ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
     }
     return m;
 }
@@ -334,6 +354,8 @@ BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptRefe
     BalanceSlopes result;
     result.positiveByPh = -ln10 * hydrogenIons;
     result.negativeByPh = ln10 * hydroxideIons;
+    result.positiveByPhPh = ln10 * ln10 * hydrogenIons;
+    result.negativeByPhPh = ln10 * ln10 * hydroxideIons;
     // The species are scaled by the most abundant one, which is also the reference the
     // split is best conditioned with: adopting it costs no pass of its own.
     bool changed = false;
@@ -353,6 +375,8 @@ BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptRefe
         result.sides.negative += component.concentration * m.below;
         result.positiveByPh += component.concentration * m.aboveByPh;
         result.negativeByPh += component.concentration * m.belowByPh;
+        result.positiveByPhPh += component.concentration * m.aboveByPhPh;
+        result.negativeByPhPh += component.concentration * m.belowByPhPh;
     }
     if (changed) {
         sumReferenceExcess();

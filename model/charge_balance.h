@@ -47,8 +47,10 @@ struct BalanceSides {
 // The sides and how they move with the pH, per pH unit.
 struct BalanceSlopes {
     BalanceSides sides;
-    double positiveByPh = 0; // falls as the pH rises
-    double negativeByPh = 0; // rises as the pH rises
+    double positiveByPh = 0;   // falls as the pH rises
+    double negativeByPh = 0;   // rises as the pH rises
+    double positiveByPhPh = 0; // their second derivatives
+    double negativeByPhPh = 0;
 };
 
 // The pKa values of `acid` as mixed constants (pH as -log10 a(H+), every other quantity a
@@ -121,6 +123,8 @@ private:
         double below = 0;     // sum_(K < r) (r - K) alpha_K
         double aboveByPh = 0; // their derivatives by the pH
         double belowByPh = 0;
+        double aboveByPhPh = 0; // and second derivatives
+        double belowByPhPh = 0;
     };
     std::span<const double> givenPks(const Component& c) const;
     std::span<const double> pks(const Component& c) const;

@@ -31,14 +31,18 @@ constexpr double epsilon = std::numeric_limits<double>::epsilon();
 struct Scaled {
     double value = 0;
     double slope = 0;
+    double curvature = 0;
 };
 
 Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
     const BalanceSlopes s = adoptReferences ? balance.slopesAtReferences(pH) : balance.slopes(pH);
     const double positive = s.sides.positive;
     const double negative = s.sides.negative;
-    Scaled scaled{std::log(positive / negative),
-                  s.positiveByPh / positive - s.negativeByPh / negative};
+    const double positiveRate = s.positiveByPh / positive;
+    const double negativeRate = s.negativeByPh / negative;
+    Scaled scaled{std::log(positive / negative), positiveRate - negativeRate,
+                  (s.positiveByPhPh / positive - positiveRate * positiveRate) -
+                      (s.negativeByPhPh / negative - negativeRate * negativeRate)};
     if (scaled.value == 0) {
         scaled.value = s.sides.difference() / (positive + negative);
     }
@@ -91,7 +95,12 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
             return {inside ? estimate : low + (high - low) / 2, low, high};
         }
         const double direction = g.value > 0 ? 1.0 : -1.0;
-        double next = x - g.value / g.slope;
+        // Halley's step, from the exact second derivative of the same evaluation: it
+        // converges in fewer evaluations than Newton's. Where the curvature would stretch
+        // the step past twice Newton's or shrink it below two thirds, Newton's is taken.
+        const double newton = -g.value / g.slope;
+        const double bend = g.value * g.curvature / (2 * g.slope * g.slope);
+        double next = x + (bend < 0.5 && bend > -0.5 ? newton / (1 - bend) : newton);
         if (!(std::isfinite(next) && (next - x) * direction >= 0)) {
             next = x + direction * reach; // a slope that does not point at the root
         }
