@@ -445,9 +445,14 @@ std::span<const double> ChargeBalance::fractions(std::size_t index, double pH) {
 }
 
 std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH) {
+    return balanceFractions(index, pH, tenTo(-pH));
+}
+
+std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH,
+                                                        double tenToMinusPh) {
     const Component& component = components_[index];
     const std::span<double> out(constants_.data() + scratchOffset_, component.protons + 1);
-    const double inverse = 1.0 / stepTerms(component, pH, tenTo(-pH), out);
+    const double inverse = 1.0 / stepTerms(component, pH, tenToMinusPh, out);
     for (double& term : out) {
         term *= inverse;
     }
@@ -457,8 +462,9 @@ std::span<const double> ChargeBalance::balanceFractions(std::size_t index, doubl
 std::vector<ComponentSpeciation> ChargeBalance::speciation(double pH) {
     std::vector<ComponentSpeciation> result;
     result.reserve(components_.size());
+    const double h = tenTo(-pH);
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        const std::span<const double> alpha = balanceFractions(i, pH);
+        const std::span<const double> alpha = balanceFractions(i, pH, h);
         ComponentSpeciation& species = result.emplace_back();
         species.fractions.assign(alpha.begin(), alpha.end());
         species.concentrations.reserve(alpha.size());

@@ -95,6 +95,9 @@ public:
     // The same fractions as the balance evaluates them (to a few ulps of the above, and
     // cheaper): for a caller that only takes moments of them.
     std::span<const double> balanceFractions(std::size_t component, double pH);
+    // The same with 10^-pH already at hand (tenToMinusPh), for a caller that takes every
+    // acid's fractions at one pH.
+    std::span<const double> balanceFractions(std::size_t component, double pH, double tenToMinusPh);
     // Half the sum of c z^2 over every ion, with `species` the speciation at `pH`.
     double ionicStrength(double pH, std::span<const ComponentSpeciation> species) const;
     // The same from the balance's own fractions, with no speciation built.

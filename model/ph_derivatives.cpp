@@ -173,10 +173,12 @@ void TitrationDerivatives::solve(double volume) {
         state_.pH = solvePh(balance_, guess, firstStep_).pH;
         guess_ = state_.pH;
         firstStep_ = 0.25;
+        // Ideal: [H+] is 10^-pH itself, and one power serves every acid's fractions.
         state_.hydrogen = balance_.hydrogen(state_.pH);
         state_.hydroxide = balance_.hydroxide(state_.pH);
         for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
-            const std::span<const double> alpha = balance_.balanceFractions(i, state_.pH);
+            const std::span<const double> alpha =
+                balance_.balanceFractions(i, state_.pH, state_.hydrogen);
             state_.fractions[i].assign(alpha.begin(), alpha.end());
         }
         return;
