@@ -297,6 +297,20 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     // ln10^2 (C - 2 m B + (2 m^2 - m2) A) with C = sum_K c_K K^2 alpha_K, m2 = sum_K K^2 alpha_K:
     // one pass over the species.
     const std::size_t r = static_cast<std::size_t>(component.reference);
+    const double inverse = 1.0 / total;
+    Moments m;
+    if (!withSlopes) {
+        // The sides alone: a root finder's last look at the sign.
+        for (std::size_t k = 0; k < r; ++k) {
+            m.below += static_cast<double>(r - k) * terms[k];
+        }
+        for (std::size_t k = r + 1; k < terms.size(); ++k) {
+            m.above += static_cast<double>(k - r) * terms[k];
+        }
+        m.above *= inverse;
+        m.below *= inverse;
+        return m;
+    }
     double mean = 0.0;
     double meanSquare = 0.0;
     double below = 0.0;
@@ -326,22 +340,16 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     const double rd = static_cast<double>(r);
     mean += rd * terms[r];
     meanSquare += rd * rd * terms[r];
-    const double inverse = 1.0 / total;
-    Moments m;
     m.above = above * inverse;
     m.below = below * inverse;
-    if (withSlopes) {
-        mean *= inverse;
-        const double spread = 2 * mean * mean - meanSquare * inverse;
-        const double aboveB = aboveTimesK * inverse;
-        const double belowB = belowTimesK * inverse;
-        m.aboveByPh = -ln10 * (aboveB - mean * m.above);
-        m.belowByPh = -ln10 * (belowB - mean * m.below);
-        m.aboveByPhPh =
-            ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
-        m.belowByPhPh =
-            ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
-    }
+    mean *= inverse;
+    const double spread = 2 * mean * mean - meanSquare * inverse;
+    const double aboveB = aboveTimesK * inverse;
+    const double belowB = belowTimesK * inverse;
+    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+    m.belowByPh = -ln10 * (belowB - mean * m.below);
+    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
     return m;
 }
 

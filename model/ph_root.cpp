@@ -34,8 +34,7 @@ struct Scaled {
     double curvature = 0;
 };
 
-Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
-    const BalanceSlopes s = adoptReferences ? balance.slopesAtReferences(pH) : balance.slopes(pH);
+Scaled scaled(const BalanceSlopes& s, double pH) {
     const double positive = s.sides.positive;
     const double negative = s.sides.negative;
     const double positiveRate = s.positiveByPh / positive;
@@ -51,6 +50,18 @@ Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
                       "the charge balance is not a number at pH " + shortestText(pH));
     }
     return scaled;
+}
+
+Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
+    return scaled(adoptReferences ? balance.slopesAtReferences(pH) : balance.slopes(pH), pH);
+}
+
+// The sign alone, for a step within the tolerance: its slope is not wanted when it closes
+// the bracket, as it nearly always does.
+Scaled scaledSign(ChargeBalance& balance, double pH) {
+    BalanceSlopes s;
+    s.sides = balance.sides(pH);
+    return scaled(s, pH);
 }
 
 Failure noRoot() {
@@ -82,8 +93,9 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
     double x = std::clamp(std::isnan(guess) ? 0.0 : guess, lowestPh, highestPh);
     // The first evaluation takes the split best conditioned at the guess.
     bool adopt = true;
+    bool signOnly = false;
     for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation) {
-        const Scaled g = scaledBalance(balance, x, adopt);
+        Scaled g = signOnly ? scaledSign(balance, x) : scaledBalance(balance, x, adopt);
         if (g.value == 0) {
             return {x, x, x};
         }
@@ -93,6 +105,9 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
         if (bracketed && narrowEnough(low, high)) {
             const bool inside = estimate >= low && estimate <= high;
             return {inside ? estimate : low + (high - low) / 2, low, high};
+        }
+        if (signOnly) {
+            g = scaledBalance(balance, x, false); // the bracket is still open: step on from here
         }
         const double direction = g.value > 0 ? 1.0 : -1.0;
         // Halley's step, from the exact second derivative of the same evaluation: it
@@ -115,6 +130,7 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
         // it: each Newton step takes the split best conditioned where it lands, while the
         // last steps within the tolerance keep theirs.
         adopt = std::fabs(next - x) >= 2 * close;
+        signOnly = !adopt;
         if (!bracketed) {
             // Walking towards the root: no further than the reach, which doubles.
             if ((x == lowestPh && direction < 0) || (x == highestPh && direction > 0)) {
