@@ -353,6 +353,86 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     return m;
 }
 
+int ChargeBalance::mostAbundant(const Component& component, double pH, bool& walkable) const {
+    // As stepTerms finds it, and whether stepTerms would walk out from it.
+    const std::span<const double> sums = exponents(component);
+    int top = 0;
+    double largest = 0.0;
+    double smallest = 0.0;
+    for (std::size_t k = 1; k < sums.size(); ++k) {
+        const double exponent = sums[k] - static_cast<double>(k) * pH;
+        if (exponent > largest) {
+            largest = exponent;
+            top = static_cast<int>(k);
+        }
+        smallest = std::min(smallest, exponent);
+    }
+    walkable = component.moderate && std::fabs(pH) <= moderateExponent &&
+               largest - smallest <= moderateSpread;
+    return top;
+}
+
+ChargeBalance::Moments ChargeBalance::walkedMoments(const Component& component, double h,
+                                                    bool withSlopes) const {
+    // The sums moments() takes, gathered while the terms are built out from the reference
+    // species (the most abundant, 1): no term is stored and read back.
+    const std::size_t n = component.protons;
+    const std::size_t r = static_cast<std::size_t>(component.reference);
+    const std::span<const double> up = steps(component);
+    const std::span<const double> down = stepsBelow(component);
+    const double rd = static_cast<double>(r);
+    double total = 1.0;
+    double mean = rd;
+    double meanSquare = rd * rd;
+    double above = 0.0;
+    double aboveTimesK = 0.0;
+    double aboveTimesK2 = 0.0;
+    double term = 1.0;
+    for (std::size_t k = r + 1; k <= n; ++k) {
+        term *= up[k - 1] * h;
+        total += term;
+        const double kd = static_cast<double>(k);
+        const double weight = (kd - rd) * term;
+        above += weight;
+        aboveTimesK += weight * kd;
+        aboveTimesK2 += weight * kd * kd;
+        mean += kd * term;
+        meanSquare += kd * kd * term;
+    }
+    double below = 0.0;
+    double belowTimesK = 0.0;
+    double belowTimesK2 = 0.0;
+    const double hInverse = 1.0 / h;
+    term = 1.0;
+    for (std::size_t k = r; k > 0; --k) {
+        term *= down[k - 1] * hInverse;
+        total += term;
+        const double kd = static_cast<double>(k - 1);
+        const double weight = (rd - kd) * term;
+        below += weight;
+        belowTimesK += weight * kd;
+        belowTimesK2 += weight * kd * kd;
+        mean += kd * term;
+        meanSquare += kd * kd * term;
+    }
+    const double inverse = 1.0 / total;
+    Moments m;
+    m.above = above * inverse;
+    m.below = below * inverse;
+    if (!withSlopes) {
+        return m;
+    }
+    mean *= inverse;
+    const double spread = 2 * mean * mean - meanSquare * inverse;
+    const double aboveB = aboveTimesK * inverse;
+    const double belowB = belowTimesK * inverse;
+    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+    m.belowByPh = -ln10 * (belowB - mean * m.below);
+    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
+    return m;
+}
+
 BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptReferences) {
     // One power of ten serves every acid, and [H+] and [OH-] follow from it: the mixed
     // constants put gamma1 into [H+] = h / gamma1 and [OH-] = Kw / (gamma1^2 [H+]).
@@ -371,14 +451,20 @@ BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptRefe
         if (component.concentration == 0) {
             continue; // a titrant's acid before the first drop
         }
-        const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
-        int top = 0;
-        const double total = stepTerms(component, pH, h, terms, adoptReferences ? &top : nullptr);
+        bool walkable = false;
+        const int top = mostAbundant(component, pH, walkable);
         if (adoptReferences && top != component.reference) {
             component.reference = top;
             changed = true;
         }
-        const Moments m = moments(component, terms, total, withSlopes);
+        Moments m;
+        if (walkable && top == component.reference) {
+            m = walkedMoments(component, h, withSlopes);
+        } else {
+            const std::span<double> terms(constants_.data() + scratchOffset_,
+                                          component.protons + 1);
+            m = moments(component, terms, stepTerms(component, pH, h, terms), withSlopes);
+        }
         result.sides.positive += component.concentration * m.above;
         result.sides.negative += component.concentration * m.below;
         result.positiveByPh += component.concentration * m.aboveByPh;

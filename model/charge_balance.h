@@ -145,6 +145,12 @@ private:
                      int* mostAbundant = nullptr) const;
     Moments moments(const Component& component, std::span<const double> terms, double total,
                     bool withSlopes) const;
+    // The species with the largest term at `pH`, and in `walkable` whether stepTerms builds
+    // the others outwards from it there.
+    int mostAbundant(const Component& component, double pH, bool& walkable) const;
+    // moments() of the terms stepTerms builds, where they are walkable and the component's
+    // reference is the most abundant species, in the same pass that builds them.
+    Moments walkedMoments(const Component& component, double h, bool withSlopes) const;
     BalanceSlopes evaluate(double pH, bool withSlopes, bool adoptReferences);
 
     std::vector<Component> components_;
