@@ -183,7 +183,7 @@ void ChargeBalance::chooseReferences() {
         component.reference = static_cast<int>(protons > most ? most : protons > 0 ? protons : 0);
         excess += component.concentration * component.reference;
     }
-    sumReferenceExcess();
+    excessStale_ = true; // summed when next evaluated
 }
 
 void ChargeBalance::chooseReferencesAt(double pH) {
@@ -203,7 +203,7 @@ void ChargeBalance::chooseReferencesAt(double pH) {
         component.reference = top;
     }
     if (changed) {
-        sumReferenceExcess();
+        excessStale_ = true; // summed when next evaluated
     }
 }
 
@@ -221,6 +221,7 @@ void ChargeBalance::sumReferenceExcess() {
         exact.addProduct(component.concentration, component.spectators);
     }
     referenceExcess_ = exact.value();
+    excessStale_ = false;
 }
 
 void ChargeBalance::setConcentrations(const Solution& solution) {
@@ -231,7 +232,7 @@ void ChargeBalance::setConcentrations(const Solution& solution) {
     }
     // The references stay: any split is the same balance, and the root finder moves them to
     // where it evaluates (along a curve, next to where they are).
-    sumReferenceExcess();
+    excessStale_ = true; // summed when next evaluated
 }
 
 double ChargeBalance::hydrogen(double pH) const {
@@ -472,7 +473,7 @@ BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptRefe
         result.positiveByPhPh += component.concentration * m.aboveByPhPh;
         result.negativeByPhPh += component.concentration * m.belowByPhPh;
     }
-    if (changed) {
+    if (changed || excessStale_) {
         sumReferenceExcess();
     }
     result.sides.positive += hydrogenIons + std::max(referenceExcess_, 0.0);

@@ -85,6 +85,9 @@ public:
     BalanceSlopes slopesAtReferences(double pH);
     double hydrogen(double pH) const;
     double hydroxide(double pH) const;
+    // [OH-] from [H+] = hydrogen(pH) by the ion product, to a few ulps of hydroxide(pH)
+    // without a second power.
+    double hydroxideWith(double hydrogenIons) const { return mixedKw_ / hydrogenIons; }
     // Fractions and concentrations of every species of every acid, as the balance
     // evaluates them (to a few ulps of SpeciesFractions', and also where its sum overflows).
     std::vector<ComponentSpeciation> speciation(double pH);
@@ -158,9 +161,10 @@ private:
     double strongAcid_ = 0;
     double pKw_ = 14;
     double logGammaOne_ = 0;
-    double referenceExcess_ = 0;    // E
-    double gammaOneInverse_ = 1;    // 1 / gamma1
-    double mixedKw_ = 1e-14;        // Kw / gamma1^2, [H+][OH-] in concentrations
+    double referenceExcess_ = 0; // E
+    bool excessStale_ = true;    // E is summed once per change, when the balance is next evaluated
+    double gammaOneInverse_ = 1; // 1 / gamma1
+    double mixedKw_ = 1e-14;     // Kw / gamma1^2, [H+][OH-] in concentrations
     std::vector<double> constants_; // every acid's (see Component), then scratch space
     std::size_t scratchOffset_ = 0; // for one acid's fractions at a time
 };

@@ -175,7 +175,7 @@ void TitrationDerivatives::solve(double volume) {
         firstStep_ = 0.25;
         // Ideal: [H+] is 10^-pH itself, and one power serves every acid's fractions.
         state_.hydrogen = balance_.hydrogen(state_.pH);
-        state_.hydroxide = balance_.hydroxide(state_.pH);
+        state_.hydroxide = balance_.hydroxideWith(state_.hydrogen);
         for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
             const std::span<const double> alpha =
                 balance_.balanceFractions(i, state_.pH, state_.hydrogen);
