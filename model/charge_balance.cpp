@@ -503,7 +503,12 @@ double ChargeBalance::strongIons() const {
 }
 
 double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciation> species) const {
-    double sum = hydrogen(pH) + hydroxide(pH) + strongIons();
+    return ionicStrength(hydrogen(pH), hydroxide(pH), species);
+}
+
+double ChargeBalance::ionicStrength(double hydrogenIons, double hydroxideIons,
+                                    std::span<const ComponentSpeciation> species) const {
+    double sum = hydrogenIons + hydroxideIons + strongIons();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const std::vector<double>& concentrations = species[i].concentrations;
         for (std::size_t k = 0; k < concentrations.size(); ++k) {

@@ -103,6 +103,9 @@ public:
     std::span<const double> balanceFractions(std::size_t component, double pH, double tenToMinusPh);
     // Half the sum of c z^2 over every ion, with `species` the speciation at `pH`.
     double ionicStrength(double pH, std::span<const ComponentSpeciation> species) const;
+    // The same with [H+] and [OH-] at that pH already at hand.
+    double ionicStrength(double hydrogenIons, double hydroxideIons,
+                         std::span<const ComponentSpeciation> species) const;
     // The same from the balance's own fractions, with no speciation built.
     double ionicStrength(double pH);
 

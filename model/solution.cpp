@@ -111,7 +111,8 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     result.hydrogen = balance.hydrogen(root.pH);
     result.hydroxide = balance.hydroxide(root.pH);
     result.components = balance.speciation(root.pH);
-    result.ionicStrength = balance.ionicStrength(root.pH, result.components);
+    result.ionicStrength =
+        balance.ionicStrength(result.hydrogen, result.hydroxide, result.components);
     return result;
 }
 
