@@ -122,7 +122,7 @@ std::span<const double> ChargeBalance::stepsBelow(const Component& c) const {
 
 void ChargeBalance::setLogGammaOne(double logGammaOne) {
     logGammaOne_ = logGammaOne;
-    gammaOneInverse_ = tenTo(-logGammaOne);
+    gammaOneInverse_ = logGammaOne == 0.0 ? 1.0 : tenTo(-logGammaOne); // ideal: no power
     mixedKw_ = tenTo(-pKw_ - 2 * logGammaOne);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         prepareConstants(i);
