@@ -61,8 +61,9 @@ nlohmann::ordered_json jsonSolution(const Solution& solution) {
         acids.push_back(
             {{"pKa", acid.pks}, {"charge", acid.charge}, {"concentration", acid.concentration}});
     }
-    return {
-        {"acids", acids}, {"strongBase", solution.strongBase}, {"strongAcid", solution.strongAcid}};
+    // A salt's counter-ions are reported as the strong base or acid they are.
+    const StrongIons ions = strongIons(solution);
+    return {{"acids", acids}, {"strongBase", ions.cations}, {"strongAcid", ions.anions}};
 }
 
 const char* kindName(EquivalenceKind kind) {

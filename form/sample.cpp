@@ -19,15 +19,11 @@ Solution sampleSolution(const Sample& sample) {
         AcidComponent acid = component.acid;
         acid.concentration = component.acid.concentration * component.acidUnits;
         // Sodium for the protons given away and for an anionic acid form, chloride for a
-        // cationic one: whatever makes the substance neutral.
-        const double counterIons =
-            (component.baseEquivalents - component.acid.charge * component.acidUnits) *
-            component.acid.concentration;
-        if (counterIons > 0) {
-            solution.strongBase += counterIons;
-        } else if (counterIons < 0) {
-            solution.strongAcid -= counterIons;
-        }
+        // cationic one: whatever makes the substance neutral. They stay with their acid, so
+        // the balance never sums them against it and they dilute and scale with it.
+        acid.spectators =
+            (component.baseEquivalents - component.acid.charge * component.acidUnits) /
+            component.acidUnits;
         solution.acids.push_back(std::move(acid));
     }
     return solution;

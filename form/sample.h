@@ -11,8 +11,9 @@
 // concentration counts formula units; a unit may hold several acid molecules (borax,
 // Na2B4O7, is 4 boric acid with 2 equivalents of base).
 //
-// The model's Solution has no counter-ions of its own (solution.h); sampleSolution adds them
-// as strong base (Na+) or strong acid (Cl-), so the ionic strength counts them too.
+// The model's acids carry their counter-ions as spectators (solution.h): sampleSolution gives
+// each acid the Na+ or Cl- per molecule its substance holds, so the ionic strength counts them
+// and the balance keeps them apart from the added strong acid and base.
 
 #include "data/acid_library.h"
 #include "model/solution.h"
@@ -44,10 +45,10 @@ struct Sample {
     ActivityModel activity = ActivityModel::Ideal;
 };
 
-// The model's solution of `sample`: one acid per component at units x C, the components'
-// counter-ions ((equivalents - z x units) x C of Na+ when positive, of Cl- when negative) and
-// the added strong acid and base. No checks beyond the arithmetic: equilibrate checks the
-// solution, and the readers of typed input check what they read.
+// The model's solution of `sample`: one acid per component at units x C with the component's
+// counter-ions as its spectators ((equivalents - z x units) / units per acid molecule, Na+
+// when positive, Cl- when negative), and the added strong acid and base. No checks beyond the
+// arithmetic: equilibrate checks the solution, and the readers of typed input check what they read.
 // Returns: the solution, its acids in the order of the components.
 Solution sampleSolution(const Sample& sample);
 

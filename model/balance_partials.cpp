@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/balance_partials.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace corvane {
@@ -34,8 +35,9 @@ void acidPartials(const AcidComponent& acid, std::span<const double> alpha, bool
         result.protonSkew += deviation * deviation * deviation * alpha[k];
         chargeCovariance += (z * z - squaredCharge) * deviation * alpha[k];
     }
-    result.balance = lowest + nbar;
-    result.strength = squaredCharge / 2;
+    // The counter-ions ride with the acid's concentration: they are part of dF/dC and dI/dC.
+    result.balance = lowest + nbar + acid.spectators;
+    result.strength = (squaredCharge + std::fabs(acid.spectators)) / 2;
     result.strengthByPh = -ln10 * chargeCovariance / 2;
     if (!byPka) {
         result.balanceByPka.clear();

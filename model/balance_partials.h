@@ -2,8 +2,10 @@
 #pragma once
 // Partial derivatives, in closed form, of the two equations a solution's pH satisfies:
 //
-//   F = [H+] - [OH-] + C_B - C_S + sum_i C_i q_i = 0     (charge balance, q_i = z_i - n_i + nbar_i)
-//   I = 1/2 ([H+] + [OH-] + C_B + C_S + sum_i C_i sum_K z_iK^2 alpha_iK)   (ionic strength)
+//   F = [H+] - [OH-] + C_B - C_S + sum_i C_i q_i = 0
+//       (charge balance, q_i = s_i + z_i - n_i + nbar_i, s_i the acid's spectators)
+//   I = 1/2 ([H+] + [OH-] + C_B + C_S + sum_i C_i (|s_i| + sum_K z_iK^2 alpha_iK))
+//       (ionic strength)
 //
 // as functions of the pH, of L = log10 gamma1 (0 when ideal), of pKw, of every
 // concentration and of every pKa. Under activities [H+] = 10^(-pH - L), [OH-] = 10^(pH - pKw

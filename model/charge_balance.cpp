@@ -84,6 +84,7 @@ ChargeBalance::ChargeBalance(const Solution& solution, double logGammaOne)
         component.offset = size;
         component.charge = acid.charge;
         component.lowestCharge = acid.speciesCharge(0);
+        component.spectators = acid.spectators;
         component.concentration = acid.concentration;
         size += 5 * component.protons + 1;
         species = std::max(species, component.protons + 1);
@@ -121,7 +122,7 @@ std::span<const double> ChargeBalance::stepsBelow(const Component& c) const {
 
 void ChargeBalance::setLogGammaOne(double logGammaOne) {
     logGammaOne_ = logGammaOne;
-    gammaOneInverse_ = tenTo(-logGammaOne);
+    gammaOneInverse_ = logGammaOne == 0.0 ? 1.0 : tenTo(-logGammaOne); // ideal: no power
     mixedKw_ = tenTo(-pKw_ - 2 * logGammaOne);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         prepareConstants(i);
@@ -173,7 +174,7 @@ void ChargeBalance::chooseReferences() {
     // number of protons that best cancels the excess left so far.
     double excess = strongBase_ - strongAcid_;
     for (const Component& component : components_) {
-        excess += component.concentration * component.lowestCharge;
+        excess += component.concentration * (component.lowestCharge + component.spectators);
     }
     for (Component& component : components_) {
         const double protons = std::round(-excess / component.concentration);
@@ -182,7 +183,7 @@ void ChargeBalance::chooseReferences() {
         component.reference = static_cast<int>(protons > most ? most : protons > 0 ? protons : 0);
         excess += component.concentration * component.reference;
     }
-    sumReferenceExcess();
+    excessStale_ = true; // summed when next evaluated
 }
 
 void ChargeBalance::chooseReferencesAt(double pH) {
@@ -202,7 +203,7 @@ void ChargeBalance::chooseReferencesAt(double pH) {
         component.reference = top;
     }
     if (changed) {
-        sumReferenceExcess();
+        excessStale_ = true; // summed when next evaluated
     }
 }
 
@@ -214,9 +215,13 @@ void ChargeBalance::sumReferenceExcess() {
     exact.add(strongBase_);
     exact.add(-strongAcid_);
     for (const Component& component : components_) {
+        // Apart from the species' charge: with the reference at the formula form the two
+        // products are equal and opposite, and cancel exactly.
         exact.addProduct(component.concentration, component.lowestCharge + component.reference);
+        exact.addProduct(component.concentration, component.spectators);
     }
     referenceExcess_ = exact.value();
+    excessStale_ = false;
 }
 
 void ChargeBalance::setConcentrations(const Solution& solution) {
@@ -225,7 +230,9 @@ void ChargeBalance::setConcentrations(const Solution& solution) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i].concentration = solution.acids[i].concentration;
     }
-    chooseReferences();
+    // The references stay: any split is the same balance, and the root finder moves them to
+    // where it evaluates (along a curve, next to where they are).
+    excessStale_ = true; // summed when next evaluated
 }
 
 double ChargeBalance::hydrogen(double pH) const {
@@ -237,7 +244,7 @@ double ChargeBalance::hydroxide(double pH) const {
 }
 
 double ChargeBalance::stepTerms(const Component& component, double pH, double h,
-                                std::span<double> out) const {
+                                std::span<double> out, int* mostAbundant) const {
     const std::size_t n = component.protons;
     const std::span<const double> sums = exponents(component);
     // Species k is 10^(S_k - k pH) against the others: the most abundant one is 1, and the
@@ -252,6 +259,9 @@ double ChargeBalance::stepTerms(const Component& component, double pH, double h,
             top = k;
         }
         smallest = std::min(smallest, exponent);
+    }
+    if (mostAbundant != nullptr) {
+        *mostAbundant = static_cast<int>(top);
     }
     if (component.moderate && std::fabs(pH) <= moderateExponent &&
         largest - smallest <= moderateSpread) {
@@ -283,75 +293,222 @@ double ChargeBalance::stepTerms(const Component& component, double pH, double h,
 ChargeBalance::Moments ChargeBalance::moments(const Component& component,
                                               std::span<const double> terms, double total,
                                               bool withSlopes) const {
-    // With d alpha_K / d pH = -ln10 alpha_K (K - mean), the slope of sum_K c_K alpha_K is
-    // -ln10 (sum_K c_K K alpha_K - mean sum_K c_K alpha_K): one pass over the species.
+    // With d alpha_K / d pH = -ln10 alpha_K (K - m), m = sum_K K alpha_K, the slope of
+    // A = sum_K c_K alpha_K is -ln10 (B - m A) with B = sum_K c_K K alpha_K, and its curvature
+    // ln10^2 (C - 2 m B + (2 m^2 - m2) A) with C = sum_K c_K K^2 alpha_K, m2 = sum_K K^2 alpha_K:
+    // one pass over the species.
     const std::size_t r = static_cast<std::size_t>(component.reference);
+    const double inverse = 1.0 / total;
+    Moments m;
+    if (!withSlopes) {
+        // The sides alone: a root finder's last look at the sign.
+        for (std::size_t k = 0; k < r; ++k) {
+            m.below += static_cast<double>(r - k) * terms[k];
+        }
+        for (std::size_t k = r + 1; k < terms.size(); ++k) {
+            m.above += static_cast<double>(k - r) * terms[k];
+        }
+        m.above *= inverse;
+        m.below *= inverse;
+        return m;
+    }
     double mean = 0.0;
+    double meanSquare = 0.0;
     double below = 0.0;
     double belowTimesK = 0.0;
+    double belowTimesK2 = 0.0;
     for (std::size_t k = 0; k < r; ++k) {
+        const double kd = static_cast<double>(k);
         const double weight = static_cast<double>(r - k) * terms[k];
         below += weight;
-        belowTimesK += weight * static_cast<double>(k);
-        mean += static_cast<double>(k) * terms[k];
+        belowTimesK += weight * kd;
+        belowTimesK2 += weight * kd * kd;
+        mean += kd * terms[k];
+        meanSquare += kd * kd * terms[k];
     }
     double above = 0.0;
     double aboveTimesK = 0.0;
+    double aboveTimesK2 = 0.0;
     for (std::size_t k = r + 1; k < terms.size(); ++k) {
+        const double kd = static_cast<double>(k);
         const double weight = static_cast<double>(k - r) * terms[k];
         above += weight;
-        aboveTimesK += weight * static_cast<double>(k);
-        mean += static_cast<double>(k) * terms[k];
+        aboveTimesK += weight * kd;
+        aboveTimesK2 += weight * kd * kd;
+        mean += kd * terms[k];
+        meanSquare += kd * kd * terms[k];
     }
-    mean += static_cast<double>(r) * terms[r];
+    const double rd = static_cast<double>(r);
+    mean += rd * terms[r];
+    meanSquare += rd * rd * terms[r];
+    m.above = above * inverse;
+    m.below = below * inverse;
+    mean *= inverse;
+    const double spread = 2 * mean * mean - meanSquare * inverse;
+    const double aboveB = aboveTimesK * inverse;
+    const double belowB = belowTimesK * inverse;
+    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+    m.belowByPh = -ln10 * (belowB - mean * m.below);
+    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
+    return m;
+}
+
+int ChargeBalance::mostAbundant(const Component& component, double pH, bool& walkable) const {
+    // As stepTerms finds it, and whether stepTerms would walk out from it.
+    const std::span<const double> sums = exponents(component);
+    int top = 0;
+    double largest = 0.0;
+    double smallest = 0.0;
+    for (std::size_t k = 1; k < sums.size(); ++k) {
+        const double exponent = sums[k] - static_cast<double>(k) * pH;
+        if (exponent > largest) {
+            largest = exponent;
+            top = static_cast<int>(k);
+        }
+        smallest = std::min(smallest, exponent);
+    }
+    walkable = component.moderate && std::fabs(pH) <= moderateExponent &&
+               largest - smallest <= moderateSpread;
+    return top;
+}
+
+ChargeBalance::Moments ChargeBalance::walkedMoments(const Component& component, double h,
+                                                    bool withSlopes) const {
+    // The sums moments() takes, gathered while the terms are built out from the reference
+    // species (the most abundant, 1): no term is stored and read back.
+    const std::size_t n = component.protons;
+    const std::size_t r = static_cast<std::size_t>(component.reference);
+    const std::span<const double> up = steps(component);
+    const std::span<const double> down = stepsBelow(component);
+    const double rd = static_cast<double>(r);
+    double total = 1.0;
+    double mean = rd;
+    double meanSquare = rd * rd;
+    double above = 0.0;
+    double aboveTimesK = 0.0;
+    double aboveTimesK2 = 0.0;
+    double term = 1.0;
+    for (std::size_t k = r + 1; k <= n; ++k) {
+        term *= up[k - 1] * h;
+        total += term;
+        const double kd = static_cast<double>(k);
+        const double weight = (kd - rd) * term;
+        above += weight;
+        aboveTimesK += weight * kd;
+        aboveTimesK2 += weight * kd * kd;
+        mean += kd * term;
+        meanSquare += kd * kd * term;
+    }
+    double below = 0.0;
+    double belowTimesK = 0.0;
+    double belowTimesK2 = 0.0;
+    const double hInverse = 1.0 / h;
+    term = 1.0;
+    for (std::size_t k = r; k > 0; --k) {
+        term *= down[k - 1] * hInverse;
+        total += term;
+        const double kd = static_cast<double>(k - 1);
+        const double weight = (rd - kd) * term;
+        below += weight;
+        belowTimesK += weight * kd;
+        belowTimesK2 += weight * kd * kd;
+        mean += kd * term;
+        meanSquare += kd * kd * term;
+    }
     const double inverse = 1.0 / total;
     Moments m;
     m.above = above * inverse;
     m.below = below * inverse;
-    if (withSlopes) {
-        mean *= inverse;
-        m.aboveByPh = -ln10 * (aboveTimesK * inverse - mean * m.above);
-        m.belowByPh = -ln10 * (belowTimesK * inverse - mean * m.below);
+    if (!withSlopes) {
+        return m;
     }
+    mean *= inverse;
+    const double spread = 2 * mean * mean - meanSquare * inverse;
+    const double aboveB = aboveTimesK * inverse;
+    const double belowB = belowTimesK * inverse;
+    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+    m.belowByPh = -ln10 * (belowB - mean * m.below);
+    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
     return m;
 }
 
-BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes) {
+BalanceSlopes ChargeBalance::evaluate(double pH, bool withSlopes, bool adoptReferences) {
     // One power of ten serves every acid, and [H+] and [OH-] follow from it: the mixed
     // constants put gamma1 into [H+] = h / gamma1 and [OH-] = Kw / (gamma1^2 [H+]).
     const double h = tenTo(-pH);
     const double hydrogenIons = h * gammaOneInverse_;
     const double hydroxideIons = mixedKw_ / hydrogenIons;
     BalanceSlopes result;
-    result.sides = {hydrogenIons + std::max(referenceExcess_, 0.0),
-                    hydroxideIons + std::max(-referenceExcess_, 0.0)};
     result.positiveByPh = -ln10 * hydrogenIons;
     result.negativeByPh = ln10 * hydroxideIons;
-    for (const Component& component : components_) {
+    result.positiveByPhPh = ln10 * ln10 * hydrogenIons;
+    result.negativeByPhPh = ln10 * ln10 * hydroxideIons;
+    // The species are scaled by the most abundant one, which is also the reference the
+    // split is best conditioned with: adopting it costs no pass of its own.
+    bool changed = false;
+    for (Component& component : components_) {
         if (component.concentration == 0) {
             continue; // a titrant's acid before the first drop
         }
-        const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
-        const double total = stepTerms(component, pH, h, terms);
-        const Moments m = moments(component, terms, total, withSlopes);
+        bool walkable = false;
+        const int top = mostAbundant(component, pH, walkable);
+        if (adoptReferences && top != component.reference) {
+            component.reference = top;
+            changed = true;
+        }
+        Moments m;
+        if (walkable && top == component.reference) {
+            m = walkedMoments(component, h, withSlopes);
+        } else {
+            const std::span<double> terms(constants_.data() + scratchOffset_,
+                                          component.protons + 1);
+            m = moments(component, terms, stepTerms(component, pH, h, terms), withSlopes);
+        }
         result.sides.positive += component.concentration * m.above;
         result.sides.negative += component.concentration * m.below;
         result.positiveByPh += component.concentration * m.aboveByPh;
         result.negativeByPh += component.concentration * m.belowByPh;
+        result.positiveByPhPh += component.concentration * m.aboveByPhPh;
+        result.negativeByPhPh += component.concentration * m.belowByPhPh;
     }
+    if (changed || excessStale_) {
+        sumReferenceExcess();
+    }
+    result.sides.positive += hydrogenIons + std::max(referenceExcess_, 0.0);
+    result.sides.negative += hydroxideIons + std::max(-referenceExcess_, 0.0);
     return result;
 }
 
 BalanceSides ChargeBalance::sides(double pH) {
-    return evaluate(pH, false).sides;
+    return evaluate(pH, false, false).sides;
 }
 
 BalanceSlopes ChargeBalance::slopes(double pH) {
-    return evaluate(pH, true);
+    return evaluate(pH, true, false);
+}
+
+BalanceSlopes ChargeBalance::slopesAtReferences(double pH) {
+    return evaluate(pH, true, true);
+}
+
+double ChargeBalance::strongIons() const {
+    // A salt's counter-ions count as the monovalent ions they are.
+    double sum = strongBase_ + strongAcid_;
+    for (const Component& component : components_) {
+        sum += component.concentration * std::fabs(component.spectators);
+    }
+    return sum;
 }
 
 double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciation> species) const {
-    double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
+    return ionicStrength(hydrogen(pH), hydroxide(pH), species);
+}
+
+double ChargeBalance::ionicStrength(double hydrogenIons, double hydroxideIons,
+                                    std::span<const ComponentSpeciation> species) const {
+    double sum = hydrogenIons + hydroxideIons + strongIons();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const std::vector<double>& concentrations = species[i].concentrations;
         for (std::size_t k = 0; k < concentrations.size(); ++k) {
@@ -363,7 +520,7 @@ double ChargeBalance::ionicStrength(double pH, std::span<const ComponentSpeciati
 }
 
 double ChargeBalance::ionicStrength(double pH) {
-    double sum = hydrogen(pH) + hydroxide(pH) + strongBase_ + strongAcid_;
+    double sum = hydrogen(pH) + hydroxide(pH) + strongIons();
     const double h = tenTo(-pH);
     for (const Component& component : components_) {
         const std::span<double> terms(constants_.data() + scratchOffset_, component.protons + 1);
@@ -388,9 +545,14 @@ std::span<const double> ChargeBalance::fractions(std::size_t index, double pH) {
 }
 
 std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH) {
+    return balanceFractions(index, pH, tenTo(-pH));
+}
+
+std::span<const double> ChargeBalance::balanceFractions(std::size_t index, double pH,
+                                                        double tenToMinusPh) {
     const Component& component = components_[index];
     const std::span<double> out(constants_.data() + scratchOffset_, component.protons + 1);
-    const double inverse = 1.0 / stepTerms(component, pH, tenTo(-pH), out);
+    const double inverse = 1.0 / stepTerms(component, pH, tenToMinusPh, out);
     for (double& term : out) {
         term *= inverse;
     }
@@ -400,8 +562,9 @@ std::span<const double> ChargeBalance::balanceFractions(std::size_t index, doubl
 std::vector<ComponentSpeciation> ChargeBalance::speciation(double pH) {
     std::vector<ComponentSpeciation> result;
     result.reserve(components_.size());
+    const double h = tenTo(-pH);
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        const std::span<const double> alpha = balanceFractions(i, pH);
+        const std::span<const double> alpha = balanceFractions(i, pH, h);
         ComponentSpeciation& species = result.emplace_back();
         species.fractions.assign(alpha.begin(), alpha.end());
         species.concentrations.reserve(alpha.size());

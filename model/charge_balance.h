@@ -28,7 +28,9 @@ namespace corvane {
 // species of r protons, chosen so the reference species and the strong ions nearly cancel,
 // and with z_K = (z - n + r) + (K - r),
 //   balance = [H+] - [OH-] + E + sum_i C_i sum_K (K - r_i) alpha_iK,
-//   E = C_B - C_S + sum_i C_i (z_i - n_i + r_i).
+//   E = C_B - C_S + sum_i C_i (q_i + z_i - n_i + r_i),
+// q_i the acid's spectators (its counter-ions per molecule), so that a salt's reference at
+// its formula form leaves nothing of the salt in E.
 // Species above their reference count on the positive side, those below on the negative
 // one. Large terms that cancel (Na+ against acetate in sodium acetate) are thereby not
 // summed, so [H+] and [OH-] are not rounded away against them, and the balance runs
@@ -45,8 +47,10 @@ struct BalanceSides {
 // The sides and how they move with the pH, per pH unit.
 struct BalanceSlopes {
     BalanceSides sides;
-    double positiveByPh = 0; // falls as the pH rises
-    double negativeByPh = 0; // rises as the pH rises
+    double positiveByPh = 0;   // falls as the pH rises
+    double negativeByPh = 0;   // rises as the pH rises
+    double positiveByPhPh = 0; // their second derivatives
+    double negativeByPhPh = 0;
 };
 
 // The pKa values of `acid` as mixed constants (pH as -log10 a(H+), every other quantity a
@@ -62,7 +66,7 @@ public:
     explicit ChargeBalance(const Solution& solution, double logGammaOne = 0.0);
 
     // Takes the concentrations of `solution`, which holds the same acids in the same order
-    // (the flask along a titration); the constants stay.
+    // (the flask along a titration); the constants and the references stay.
     void setConcentrations(const Solution& solution);
     // Takes other activity coefficients (the next pass of Davies' equation); fails as the
     // constructor does.
@@ -77,8 +81,13 @@ public:
     BalanceSides sides(double pH);
     // The sides with their derivatives by the pH, from the same evaluation.
     BalanceSlopes slopes(double pH);
+    // The same after chooseReferencesAt(pH), in one pass: a root finder's step to a new pH.
+    BalanceSlopes slopesAtReferences(double pH);
     double hydrogen(double pH) const;
     double hydroxide(double pH) const;
+    // [OH-] from [H+] = hydrogen(pH) by the ion product, to a few ulps of hydroxide(pH)
+    // without a second power.
+    double hydroxideWith(double hydrogenIons) const { return mixedKw_ / hydrogenIons; }
     // Fractions and concentrations of every species of every acid, as the balance
     // evaluates them (to a few ulps of SpeciesFractions', and also where its sum overflows).
     std::vector<ComponentSpeciation> speciation(double pH);
@@ -89,8 +98,14 @@ public:
     // The same fractions as the balance evaluates them (to a few ulps of the above, and
     // cheaper): for a caller that only takes moments of them.
     std::span<const double> balanceFractions(std::size_t component, double pH);
+    // The same with 10^-pH already at hand (tenToMinusPh), for a caller that takes every
+    // acid's fractions at one pH.
+    std::span<const double> balanceFractions(std::size_t component, double pH, double tenToMinusPh);
     // Half the sum of c z^2 over every ion, with `species` the speciation at `pH`.
     double ionicStrength(double pH, std::span<const ComponentSpeciation> species) const;
+    // The same with [H+] and [OH-] at that pH already at hand.
+    double ionicStrength(double hydrogenIons, double hydroxideIons,
+                         std::span<const ComponentSpeciation> species) const;
     // The same from the balance's own fractions, with no speciation built.
     double ionicStrength(double pH);
 
@@ -102,8 +117,9 @@ private:
     struct Component {
         std::size_t protons = 0; // n
         std::size_t offset = 0;
-        int charge = 0;       // of the fully protonated form
-        int lowestCharge = 0; // of the species with no proton: z - n
+        int charge = 0;        // of the fully protonated form
+        int lowestCharge = 0;  // of the species with no proton: z - n
+        double spectators = 0; // counter-ions per molecule (AcidComponent::spectators)
         double concentration = 0;
         int reference = 0;                     // protons of the reference species
         bool moderate = true;                  // every |pKa'| small enough for the product form
@@ -116,6 +132,8 @@ private:
         double below = 0;     // sum_(K < r) (r - K) alpha_K
         double aboveByPh = 0; // their derivatives by the pH
         double belowByPh = 0;
+        double aboveByPhPh = 0; // and second derivatives
+        double belowByPhPh = 0;
     };
     std::span<const double> givenPks(const Component& c) const;
     std::span<const double> pks(const Component& c) const;
@@ -125,21 +143,31 @@ private:
     void prepareConstants(std::size_t index);
     void chooseReferences();
     void sumReferenceExcess();
+    // Every monovalent strong ion, mol/L: C_B, C_S and the acids' counter-ions.
+    double strongIons() const;
     // Writes the terms beta_k h^k of `component`, scaled by the largest, into `out` and
-    // returns their sum.
-    double stepTerms(const Component& component, double pH, double h, std::span<double> out) const;
+    // returns their sum, and the index of the largest in `mostAbundant` when given.
+    double stepTerms(const Component& component, double pH, double h, std::span<double> out,
+                     int* mostAbundant = nullptr) const;
     Moments moments(const Component& component, std::span<const double> terms, double total,
                     bool withSlopes) const;
-    BalanceSlopes evaluate(double pH, bool withSlopes);
+    // The species with the largest term at `pH`, and in `walkable` whether stepTerms builds
+    // the others outwards from it there.
+    int mostAbundant(const Component& component, double pH, bool& walkable) const;
+    // moments() of the terms stepTerms builds, where they are walkable and the component's
+    // reference is the most abundant species, in the same pass that builds them.
+    Moments walkedMoments(const Component& component, double h, bool withSlopes) const;
+    BalanceSlopes evaluate(double pH, bool withSlopes, bool adoptReferences);
 
     std::vector<Component> components_;
     double strongBase_ = 0;
     double strongAcid_ = 0;
     double pKw_ = 14;
     double logGammaOne_ = 0;
-    double referenceExcess_ = 0;    // E
-    double gammaOneInverse_ = 1;    // 1 / gamma1
-    double mixedKw_ = 1e-14;        // Kw / gamma1^2, [H+][OH-] in concentrations
+    double referenceExcess_ = 0; // E
+    bool excessStale_ = true;    // E is summed once per change, when the balance is next evaluated
+    double gammaOneInverse_ = 1; // 1 / gamma1
+    double mixedKw_ = 1e-14;     // Kw / gamma1^2, [H+][OH-] in concentrations
     std::vector<double> constants_; // every acid's (see Component), then scratch space
     std::size_t scratchOffset_ = 0; // for one acid's fractions at a time
 };

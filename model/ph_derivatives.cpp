@@ -159,24 +159,26 @@ void TitrationDerivatives::solve(double volume) {
     checkDiluted(setup_, flask_, volume);
     if (flask_.activity == ActivityModel::Ideal) {
         balance_.setConcentrations(flask_);
-        // Along a curve the last point's pH and exact slope predict this one's to second
-        // order in the step; a prediction is kept within half a pH unit, as across a jump a
-        // straight line overshoots.
+        // Along a curve the last point's pH, exact slope and curvature predict this one's to
+        // third order in the step; a prediction is kept within half a pH unit, as across a
+        // jump a parabola overshoots.
         double guess = guess_;
         if (predictable) {
-            const double change = slope_ * (volume - volume_);
+            const double step = volume - volume_;
+            const double change = (slope_ + curvature_ * step / 2) * step;
             if (std::isfinite(change)) {
                 guess += std::clamp(change, -maxPrediction, maxPrediction);
             }
-            balance_.chooseReferencesAt(guess);
         }
         state_.pH = solvePh(balance_, guess, firstStep_).pH;
         guess_ = state_.pH;
         firstStep_ = 0.25;
+        // Ideal: [H+] is 10^-pH itself, and one power serves every acid's fractions.
         state_.hydrogen = balance_.hydrogen(state_.pH);
-        state_.hydroxide = balance_.hydroxide(state_.pH);
+        state_.hydroxide = balance_.hydroxideWith(state_.hydrogen);
         for (std::size_t i = 0; i < flask_.acids.size(); ++i) {
-            const std::span<const double> alpha = balance_.balanceFractions(i, state_.pH);
+            const std::span<const double> alpha =
+                balance_.balanceFractions(i, state_.pH, state_.hydrogen);
             state_.fractions[i].assign(alpha.begin(), alpha.end());
         }
         return;
@@ -224,6 +226,7 @@ PhSlope TitrationDerivatives::slopeAt(double volume) {
     const double second = -2 * byVolume.balance / (setup_.sampleVolume + volume);
     result.curvature =
         -(second + 2 * mixed * slope + p.balanceByPhPh * slope * slope) / p.balanceByPh;
+    curvature_ = std::isfinite(result.curvature) ? result.curvature : 0.0;
     return result;
 }
 

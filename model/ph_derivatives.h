@@ -76,6 +76,7 @@ private:
     double firstStep_ = 3;
     bool predictable_ = false;  // the last solve was a slope's: the next pH is predicted
     double slope_ = 0;          // dpH/dV there
+    double curvature_ = 0;      // d2pH/dV2 there
     double volume_ = 0;         // and its volume
     bool daviesSolved_ = false; // state_ holds a Davies equilibrium to start the next from
 };

@@ -31,14 +31,17 @@ constexpr double epsilon = std::numeric_limits<double>::epsilon();
 struct Scaled {
     double value = 0;
     double slope = 0;
+    double curvature = 0;
 };
 
-Scaled scaledBalance(ChargeBalance& balance, double pH) {
-    const BalanceSlopes s = balance.slopes(pH);
+Scaled scaled(const BalanceSlopes& s, double pH) {
     const double positive = s.sides.positive;
     const double negative = s.sides.negative;
-    Scaled scaled{std::log(positive / negative),
-                  s.positiveByPh / positive - s.negativeByPh / negative};
+    const double positiveRate = s.positiveByPh / positive;
+    const double negativeRate = s.negativeByPh / negative;
+    Scaled scaled{std::log(positive / negative), positiveRate - negativeRate,
+                  (s.positiveByPhPh / positive - positiveRate * positiveRate) -
+                      (s.negativeByPhPh / negative - negativeRate * negativeRate)};
     if (scaled.value == 0) {
         scaled.value = s.sides.difference() / (positive + negative);
     }
@@ -47,6 +50,18 @@ Scaled scaledBalance(ChargeBalance& balance, double pH) {
                       "the charge balance is not a number at pH " + shortestText(pH));
     }
     return scaled;
+}
+
+Scaled scaledBalance(ChargeBalance& balance, double pH, bool adoptReferences) {
+    return scaled(adoptReferences ? balance.slopesAtReferences(pH) : balance.slopes(pH), pH);
+}
+
+// The sign alone, for a step within the tolerance: its slope is not wanted when it closes
+// the bracket, as it nearly always does.
+Scaled scaledSign(ChargeBalance& balance, double pH) {
+    BalanceSlopes s;
+    s.sides = balance.sides(pH);
+    return scaled(s, pH);
 }
 
 Failure noRoot() {
@@ -76,8 +91,11 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
     double lastStep = std::numeric_limits<double>::infinity();
     double estimate = std::numeric_limits<double>::quiet_NaN(); // the last Newton point
     double x = std::clamp(std::isnan(guess) ? 0.0 : guess, lowestPh, highestPh);
+    // The first evaluation takes the split best conditioned at the guess.
+    bool adopt = true;
+    bool signOnly = false;
     for (int evaluation = 0; evaluation < maxEvaluations; ++evaluation) {
-        const Scaled g = scaledBalance(balance, x);
+        Scaled g = signOnly ? scaledSign(balance, x) : scaledBalance(balance, x, adopt);
         if (g.value == 0) {
             return {x, x, x};
         }
@@ -88,8 +106,16 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
             const bool inside = estimate >= low && estimate <= high;
             return {inside ? estimate : low + (high - low) / 2, low, high};
         }
+        if (signOnly) {
+            g = scaledBalance(balance, x, false); // the bracket is still open: step on from here
+        }
         const double direction = g.value > 0 ? 1.0 : -1.0;
-        double next = x - g.value / g.slope;
+        // Halley's step, from the exact second derivative of the same evaluation: it
+        // converges in fewer evaluations than Newton's. Where the curvature would stretch
+        // the step past twice Newton's or shrink it below two thirds, Newton's is taken.
+        const double newton = -g.value / g.slope;
+        const double bend = g.value * g.curvature / (2 * g.slope * g.slope);
+        double next = x + (bend < 0.5 && bend > -0.5 ? newton / (1 - bend) : newton);
         if (!(std::isfinite(next) && (next - x) * direction >= 0)) {
             next = x + direction * reach; // a slope that does not point at the root
         }
@@ -100,11 +126,11 @@ PhRoot solvePh(ChargeBalance& balance, double guess, double firstStep) {
         if (std::fabs(next - x) < 2 * close) {
             next += direction * close;
         }
-        if (std::fabs(next - x) >= 2 * close) {
-            // The sign is all the bracket keeps of an evaluation, and the split does not
-            // change it: each Newton step takes the split best conditioned where it lands.
-            balance.chooseReferencesAt(next);
-        }
+        // The sign is all the bracket keeps of an evaluation, and the split does not change
+        // it: each Newton step takes the split best conditioned where it lands, while the
+        // last steps within the tolerance keep theirs.
+        adopt = std::fabs(next - x) >= 2 * close;
+        signOnly = !adopt;
         if (!bracketed) {
             // Walking towards the root: no further than the reach, which doubles.
             if ((x == lowestPh && direction < 0) || (x == highestPh && direction > 0)) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The pH at which a charge balance holds: Newton's method on log(positive / negative side),
-// which runs nearly straight in the pH, with the exact slope from the same evaluation, kept
+// The pH at which a charge balance holds: Halley's method on log(positive / negative side),
+// which runs nearly straight in the pH, with the exact slope and curvature from the same
+// evaluation (Newton's step where the curvature is large against the slope), kept
 // inside a bracket of the sign change and falling back to halving it wherever a step would
 // leave it; the bracket is first found by walking from a guess. Each step moves the
 // balance's references to the species present where it lands (chooseReferencesAt), which

@@ -62,6 +62,15 @@ void checkAcid(const AcidComponent& acid, std::size_t index, AbsentAcids absent)
                                               (allowed ? "negative" : "not positive"));
     }
     checkHoldable(acid.concentration, concentrationName);
+    const auto spectatorsName = [&] { return "the counter-ions of " + name(); };
+    checkFinite(acid.spectators, spectatorsName);
+    const double mostSpectators = static_cast<double>(maxPkas) + maxCharge;
+    if (acid.spectators < -maxCharge || acid.spectators > mostSpectators) {
+        throw Failure(FailureKind::Value, spectatorsName() + ", " + shortestText(acid.spectators) +
+                                              " per molecule, are outside -" +
+                                              std::to_string(maxCharge) + " ... +" +
+                                              shortestText(mostSpectators));
+    }
     // The cumulative constants' exponents, summed as SpeciesFractions sums them; only one
     // beyond 10^300 can leave the double range, so only those are raised to a power.
     const std::size_t n = acid.pks.size();
@@ -102,7 +111,8 @@ Equilibrium equilibriumAt(ChargeBalance& balance, const PhRoot& root) {
     result.hydrogen = balance.hydrogen(root.pH);
     result.hydroxide = balance.hydroxide(root.pH);
     result.components = balance.speciation(root.pH);
-    result.ionicStrength = balance.ionicStrength(root.pH, result.components);
+    result.ionicStrength =
+        balance.ionicStrength(result.hydrogen, result.hydroxide, result.components);
     return result;
 }
 
@@ -170,12 +180,29 @@ Equilibrium equilibrateDavies(const Solution& solution, const Equilibrium& ideal
 
 } // namespace
 
+StrongIons strongIons(const Solution& solution) {
+    StrongIons ions{solution.strongBase, solution.strongAcid};
+    for (const AcidComponent& acid : solution.acids) {
+        const double counterIons = acid.concentration * acid.spectators;
+        if (counterIons > 0) {
+            ions.cations += counterIons;
+        } else if (counterIons < 0) {
+            ions.anions -= counterIons;
+        }
+    }
+    return ions;
+}
+
 void checkSolution(const Solution& solution, AbsentAcids absent) {
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         checkAcid(solution.acids[i], i, absent);
     }
     checkStrong(solution.strongBase, "strong base");
     checkStrong(solution.strongAcid, "strong acid");
+    // A salt's counter-ions are strong base or acid too: no solution holds more of them.
+    const StrongIons ions = strongIons(solution);
+    checkHoldable(ions.cations, [] { return std::string("the strong base concentration"); });
+    checkHoldable(ions.anions, [] { return std::string("the strong acid concentration"); });
     checkFinite(solution.pKw, [] { return std::string("pKw"); });
     if (!(solution.pKw > 0)) {
         throw Failure(FailureKind::Value, "pKw, " + shortestText(solution.pKw) +
@@ -186,7 +213,8 @@ void checkSolution(const Solution& solution, AbsentAcids absent) {
 Equilibrium equilibrate(const Solution& solution, AbsentAcids absent) {
     checkSolution(solution, absent);
     ChargeBalance balance(solution);
-    const Equilibrium ideal =
+    // Not const: an ideal solution returns it, and a copy would allocate every species anew.
+    Equilibrium ideal =
         equilibriumAt(balance, solvePh(balance, solution.pKw / 2, firstStepFromNeutral));
     // Concentrations near the top of the double range balance, but half the sum of c z^2
     // over every ion may not be a double any more.

@@ -10,11 +10,15 @@
 // species' charge. The left side minus the right falls strictly as the pH rises, so the root
 // is bracketed and found by TOMS 748 (Boost.Math) to a bracket a few ulps wide.
 //
-// An acid brings no counter-ion of its own: with no strong acid or base beside it, it is the
-// neutral substance dissolved (glycine entered from H2Gly+ is the zwitterion, ammonium
-// entered as NH4+ is ammonia). A salt adds its counter-ion: NH4Cl is ammonium plus the same
-// concentration of strong acid, Na2HPO4 phosphoric acid plus twice its concentration of
-// strong base.
+// An acid brings no counter-ion unless it is given spectators: with none and no strong acid
+// or base beside it, it is the neutral substance dissolved (glycine entered from H2Gly+ is
+// the zwitterion, ammonium entered as NH4+ is ammonia). A salt carries its counter-ions with
+// its acid: NH4Cl is ammonium with one chloride per molecule (spectators -1), Na2HPO4
+// phosphoric acid with two sodium ions (+2). With them the balance counts each acid's
+// charges relative to its formula form, q + z_K = K - f with f = n - (q + z) the protons the
+// formula holds, so the salt's own large terms are never summed and then cancelled:
+//
+//   [H+] + C_B + sum_i C_i * sum_K (K - f_i) * alpha_iK  =  [OH-] + C_S.
 //
 // With Davies activities (davies.h) the pKa and pKw values are thermodynamic; the ionic
 // strength counts every ion and is iterated to convergence, and the pH reported is
@@ -38,6 +42,10 @@ struct AcidComponent {
     std::vector<double> pks;  // pKa1 (the most acidic) first, as the main window takes them
     int charge = 0;           // of the fully protonated form: 0 for HnA, +1 for NH4+ or H2Gly+
     double concentration = 0; // analytical concentration C, mol/L
+    // Monovalent counter-ions that came with each molecule, positive for cations (Na+),
+    // negative for anions (Cl-): -1 for NH4Cl, +2 for Na2HPO4, 0 for a bare acid. They count
+    // as strong base or strong acid of C x |spectators| mol/L.
+    double spectators = 0;
 
     std::size_t protonCount() const { return pks.size(); }
     // The charge of the species that holds `protons` protons: charge - (n - protons).
@@ -54,14 +62,24 @@ struct Solution {
     ActivityModel activity = ActivityModel::Ideal;
 };
 
+// The solution's monovalent strong ions, its acids' spectators added to its strong base and
+// acid in the order of the acids: the sodium and chloride a reader of the solution counts.
+struct StrongIons {
+    double cations = 0; // mol/L: C_B and every C x spectators > 0
+    double anions = 0;  // mol/L: C_S and every C x -spectators > 0
+};
+StrongIons strongIons(const Solution& solution);
+
 // Whether an acid may be absent (0 mol/L): a titration's flask holds the titrant's acids
 // at 0 before the first drop, while a solution a person describes holds every acid it names.
 enum class AbsentAcids { Refused, Allowed };
 
 // Fails with FailureKind::Value, naming the input, for a concentration that is not positive
 // (acids; negative when absent acids are allowed), negative (strong base and acid) or above
-// maxConcentration, a charge outside -maxCharge ... +maxCharge, a pKw of 0 or less, or NaN
-// anywhere; with FailureKind::Range for a cumulative constant beyond the double range.
+// maxConcentration (strong base and acid with the acids' spectators counted in), a charge
+// outside -maxCharge ... +maxCharge, spectators outside -maxCharge ... maxPkas + maxCharge,
+// a pKw of 0 or less, or NaN anywhere; with FailureKind::Range for a cumulative constant beyond the
+// double range.
 void checkSolution(const Solution& solution, AbsentAcids absent = AbsentAcids::Refused);
 
 struct ComponentSpeciation {

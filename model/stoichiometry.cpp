@@ -43,12 +43,13 @@ std::vector<std::vector<Proton>> protonSteps(const Solution& sample, const Solut
 }
 
 // The reference state holds every acid fully protonated and no strong base, so a solution
-// holds e = C_B - C_S + sum z_i C_i of base beyond it; `sign` -1 gives -e.
+// holds e = C_B - C_S + sum (z_i + s_i) C_i of base beyond it, s_i the acid's counter-ions
+// per molecule (sodium counts as base, chloride as acid); `sign` -1 gives -e.
 ConcentrationForm baseHeld(const Solution& solution, double sign) {
     ConcentrationForm form;
     form.acids.reserve(solution.acids.size());
     for (const AcidComponent& acid : solution.acids) {
-        form.acids.push_back(sign * acid.charge);
+        form.acids.push_back(sign * (acid.charge + acid.spectators));
     }
     form.strongBase = sign;
     form.strongAcid = -sign;

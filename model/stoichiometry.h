@@ -4,13 +4,14 @@
 // acid (or base) and then its acids' protons, in order of strength, are used up.
 //
 // Reference state: every acid fully protonated, no strong base. A solution holds
-//   e = C_B - C_S + sum_i z_i C_i
-// equivalents of base beyond it (an acid entered as NH4+ with no counter-ion is ammonia:
-// z C already taken off). Each proton of each acid, of the sample and of the titrant, is a
-// step of C_i at its pKa; steps of equal pKa (one acid entered as two components, or the
-// same acid in sample and titrant) are one step. A level m lies between the first m steps
-// (given up) and the rest (kept); with q_s(m) and q_t(m) the protons, per litre, of the
-// sample's and the titrant's acids in the first m steps, the flask stands at level m when
+//   e = C_B - C_S + sum_i (z_i + s_i) C_i
+// equivalents of base beyond it, s_i the acid's counter-ions per molecule (an acid entered as
+// NH4+ with no counter-ion is ammonia: z C already taken off; NH4Cl has s = -1 and e = 0). Each
+// proton of each acid, of the sample and of the titrant, is a step of C_i at its pKa; steps of
+// equal pKa (one acid entered as two components, or the same acid in sample and titrant) are one
+// step. A level m lies between the first m steps (given up) and the rest (kept); with q_s(m) and
+// q_t(m) the protons, per litre, of the sample's and the titrant's acids in the first m steps, the
+// flask stands at level m when
 //
 //   V0 (e_s - q_s(m)) + V (e_t - q_t(m)) = 0,   V = V0 (q_s(m) - e_s) / (e_t - q_t(m)).
 //

@@ -36,6 +36,28 @@ Solution daviesSolution(std::vector<AcidComponent> acids, double base, double st
     return s;
 }
 
+// A salt's counter-ions ride with its acid and count as the monovalent ions they are, by
+// hand from the formula (the few ions the acid's other species and water add lie within the
+// tolerance): 0.1 M NH4Cl is 0.1 of NH4+ and Cl-, I = 0.1; 0.1 M Na2HPO4 is 0.2 of Na+ and 0.1
+// of HPO4 2- (z^2 = 4), I = 0.3; 0.01 M borax is 0.04 of boric acid with half a Na+ each and
+// about half of it borate, I = (0.02 + 0.02) / 2 = 0.02.
+TEST(IonicStrength, CountsTheCounterIonsOfSalts) {
+    struct Case {
+        AcidComponent acid;
+        ActivityModel activity;
+        double expected, tolerance;
+    };
+    for (const Case& c : {Case{{{9.25}, 1, 0.1, -1}, ActivityModel::Ideal, 0.1, 1e-6},
+                          Case{{{9.25}, 1, 0.1, -1}, ActivityModel::Davies, 0.1, 1e-5},
+                          Case{{{2.15, 7.20, 12.35}, 0, 0.1, 2}, ActivityModel::Ideal, 0.3, 2e-3},
+                          Case{{{9.24}, 0, 0.04, 0.5}, ActivityModel::Ideal, 0.02, 1e-4}}) {
+        Solution s = daviesSolution({c.acid}, 0, 0);
+        s.activity = c.activity;
+        EXPECT_NEAR(equilibrate(s).ionicStrength, c.expected, c.tolerance)
+            << "spectators " << c.acid.spectators;
+    }
+}
+
 double gammaOf(int charge, double ionicStrength) {
     const double root = std::sqrt(ionicStrength);
     return std::pow(10.0, -0.509 * charge * charge * (root / (1 + root) - 0.3 * ionicStrength));

@@ -6,7 +6,9 @@
 //
 //   V(pH) = V0 N / D,   N = C a1 + C_S - C_B - h + w,   D = C_T + h - w,
 //
-// with h = 10^-pH, w = 10^(pH - pKw), a1 = 1 / (1 + 10^(pKa - pH)) and a0 = 1 - a1. By hand:
+// with h = 10^-pH, w = 10^(pH - pKw), a1 = 1 / (1 + 10^(pKa - pH)) and a0 = 1 - a1. A salt's
+// acid brings s sodium ions per molecule (s = 1 for sodium acetate) that scale with C: N then
+// holds C (a1 - s) instead of C a1, and dV/dC = V0 (a1 - s) / D. By hand:
 //
 //   dN/dpH = ln10 (C a1 a0 + h + w),           dD/dpH = -ln10 (h + w),
 //   d2N/dpH2 = ln10^2 (C a1 a0 (a0 - a1) - h + w),   d2D/dpH2 = ln10^2 (h - w),
@@ -16,7 +18,7 @@
 // so dpH/dV = 1 / V' and d2pH/dV2 = -V'' / V'^3. For any other quantity theta at a fixed V,
 // dpH/dtheta = -(dV/dtheta) / V', with
 //
-//   dV/dpKa = -V0 C ln10 a1 a0 / D,   dV/dC = V0 a1 / D,   dV/dC_B = -V0 / D,
+//   dV/dpKa = -V0 C ln10 a1 a0 / D,   dV/dC = V0 (a1 - s) / D,   dV/dC_B = -V0 / D,
 //   dV/dC_S = V0 / D,   dV/dV0 = V / V0,   dV/dC_T = -V / D,
 //   dV/dpKw = V0 (-ln10 w D - N ln10 w) / D^2.
 
@@ -37,11 +39,11 @@ namespace {
 constexpr double ln10 = std::numbers::ln10;
 
 struct OneAcid {
-    double c = 0.1, pKa = 4.76, v0 = 25, cT = 0.1, cB = 0, cS = 0, pKw = 14;
+    double c = 0.1, pKa = 4.76, v0 = 25, cT = 0.1, cB = 0, cS = 0, pKw = 14, s = 0;
 
     TitrationSetup setup() const {
         TitrationSetup s;
-        s.sample.acids = {{{pKa}, 0, c}};
+        s.sample.acids = {{{pKa}, 0, c, this->s}};
         s.sample.strongBase = cB;
         s.sample.strongAcid = cS;
         s.sample.pKw = pKw;
@@ -59,7 +61,7 @@ struct OneAcid {
         t.w = std::pow(10.0, pH - pKw);
         t.a1 = 1 / (1 + std::pow(10.0, pKa - pH));
         t.a0 = 1 - t.a1;
-        t.n = c * t.a1 + cS - cB - t.h + t.w;
+        t.n = c * (t.a1 - s) + cS - cB - t.h + t.w;
         t.d = cT + t.h - t.w;
         t.dn = ln10 * (c * t.a1 * t.a0 + t.h + t.w);
         t.dd = -ln10 * (t.h + t.w);
@@ -85,7 +87,7 @@ struct OneAcid {
         const Terms t = at(pH);
         const double v = volume(pH);
         return {-v0 * c * ln10 * t.a1 * t.a0 / t.d,
-                v0 * t.a1 / t.d,
+                v0 * (t.a1 - s) / t.d,
                 -v0 / t.d,
                 v0 / t.d,
                 v / v0,
@@ -167,7 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Its sample holds HCl (used up at 10 mL) and some NaOH; a weaker titrant, pKw 13.8.
         OneAcidCase{"WithStrongAcidAndBaseInTheSample",
                     OneAcid{0.05, 3.5, 20, 0.08, 0.01, 0.05, 13.8},
-                    {0, 5, 9.99, 10, 15, 22.4, 30}}),
+                    {0, 5, 9.99, 10, 15, 22.4, 30}},
+        // Sodium acetate 0.05 M beside 0.08 M HCl: 0.03 M of acid left, used up at 6 mL; the
+        // acetate's sodium moves with its concentration.
+        OneAcidCase{"SaltWithItsSodium",
+                    OneAcid{0.05, 4.76, 20, 0.1, 0, 0.08, 14, 1},
+                    {0, 3, 5.99, 6, 8, 12}}),
     [](const auto& info) { return info.param.name; });
 
 // Under Davies the ionic strength moves with the pH and every quantity: the gradient must

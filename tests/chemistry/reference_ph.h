@@ -4,10 +4,11 @@
 // charge balance written out from the textbook expressions in 50-digit binary floating point
 // (Boost.Multiprecision) and bisected on the pH,
 //
-//   10^-pH - 10^(pH - pKw) + C_B - C_S + sum_i C_i sum_K z_iK alpha_iK(pH) = 0,
+//   10^-pH - 10^(pH - pKw) + C_B - C_S + sum_i C_i (s_i + sum_K z_iK alpha_iK(pH)) = 0,
 //   alpha_K = 10^(S_K - K pH) / sum_J 10^(S_J - J pH),
 //
-// with S_K the sum of the last K pKa values and z_iK = z_i - (n_i - K). Every input is taken
+// with S_K the sum of the last K pKa values, z_iK = z_i - (n_i - K) and s_i the acid's
+// counter-ions per molecule (its spectators), summed as a separate term. Every input is taken
 // as the double the model is given, exactly; 50 digits leave the cancellations between the
 // terms (a salt's counter-ion against its acid) far below a double's resolution.
 
@@ -47,7 +48,7 @@ inline Precise preciseBalance(const Solution& s, const Precise& pH) {
             total += term;
             charge += z * term;
         }
-        balance += Precise(a.concentration) * charge / total;
+        balance += Precise(a.concentration) * (Precise(a.spectators) + charge / total);
     }
     return balance;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/failure.h"
-#include "reference_balance.h"
 #include "model/solution.h"
+#include "reference_balance.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -303,6 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NegativeStrongBase", withAcids({}, -0.1), FailureKind::Value, "strong base"},
         RefusedCase{"NanStrongAcid", withAcids({}, 0, nan), FailureKind::Value, "strong acid"},
         RefusedCase{"NanPkw", withAcids({}, 0, 0, nan), FailureKind::Value, "pKw"},
+        RefusedCase{"NanSpectators", withAcids({AcidComponent{{4.76}, 0, 0.1, nan}}),
+                    FailureKind::Value, "counter-ions of acid 1"},
+        RefusedCase{"SpectatorsBeyondAnyFormula", withAcids({AcidComponent{{4.76}, 0, 0.1, 13}}),
+                    FailureKind::Value, "counter-ions of acid 1"},
+        // 40 M of Na3PO4 holds 120 M of sodium, as 120 M of NaOH would.
+        RefusedCase{"CounterIonsAboveTheLimit",
+                    withAcids({AcidComponent{{2.15, 7.20, 12.35}, 0, 40, 3}}), FailureKind::Value,
+                    "strong base concentration"},
         // 10^(200 + 200) is beyond the largest double.
         RefusedCase{"ConstantBeyondDoubleRange", withAcids({acid({200, 200}, 0.1)}),
                     FailureKind::Range, "acid 1"}),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The levels of a titration as linear forms in the concentrations, worked out by hand from
-// V0 (q_s(m) - e_s) = V (e_t - q_t(m)), e = C_B - C_S + sum z_i C_i (stoichiometry.h).
+// V0 (q_s(m) - e_s) = V (e_t - q_t(m)), e = C_B - C_S + sum (z_i + s_i) C_i, s_i an acid's
+// counter-ions per molecule (stoichiometry.h).
 
 #include "model/stoichiometry.h"
 #include "model/titrant.h"
@@ -112,7 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
         LevelsCase{
             "ChargedAndEqualPkas",
             strong({{{9.25}, 1, 0.05}, {{9.25}, 1, 0.05}}, 0, Titrant::StrongBase),
-            {{{{-1, -1}, -1, 1}, {{}, 1, -1}, 0, -25}, {{{0, 0}, -1, 1}, {{}, 1, -1}, 2, 0}}}),
+            {{{{-1, -1}, -1, 1}, {{}, 1, -1}, 0, -25}, {{{0, 0}, -1, 1}, {{}, 1, -1}, 2, 0}}},
+        // Salts carry their counter-ions: sodium acetate as acetic acid with one Na+ per
+        // molecule holds e_s = (z + s) C = C, so its forms take -(z + s) = -1 for the acid and
+        // the levels are AcetateWithAcid's, 25 mL and 0 mL.
+        LevelsCase{"AcetateSaltWithAcid",
+                   strong({{{4.76}, 0, 0.1, 1}}, 0, Titrant::StrongAcid),
+                   {{{{-1}, -1, 1}, {{}, 1, -1}, 1, 25}, {{{0}, -1, 1}, {{}, 1, -1}, 0, 0}}},
+        // NH4Cl: z + s = 0, nothing held beyond the fully protonated form; its proton is taken
+        // at V0 C / C_T = 25 mL.
+        LevelsCase{"AmmoniumChlorideWithBase",
+                   strong({{{9.25}, 1, 0.1, -1}}, 0, Titrant::StrongBase),
+                   {{{{0}, -1, 1}, {{}, 1, -1}, 0, 0}, {{{1}, -1, 1}, {{}, 1, -1}, 1, 25}}}),
     [](const ::testing::TestParamInfo<LevelsCase>& info) { return info.param.name; });
 
 // A strong titrant is a solution of C_T of Na+ or Cl- with the sample's pKw and activities.

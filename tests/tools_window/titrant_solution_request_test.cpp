@@ -3,8 +3,8 @@
 // without a window: its meaning (sample.h's convention), the default final volume from its
 // stoichiometry, and the titrants refused.
 
-#include "model/failure.h"
 #include "form/titration_request.h"
+#include "model/failure.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -91,7 +91,9 @@ TEST(TitrantSolutionRequest, DefaultsTheFinalVolumeFromTheLastStoichiometricPoin
     const TitrationRequest request = readTitrationRequest(form);
     const Solution& titrant = request.setup.titrantSolution;
     ASSERT_EQ(titrant.acids.size(), 1u);
-    EXPECT_NEAR(titrant.strongBase, 0.12, 1e-15); // 2 x 0.05 of Na+, and the NaOH
+    EXPECT_EQ(titrant.strongBase, 0.02);         // the NaOH; the carbonate's Na+ stays with it
+    EXPECT_EQ(titrant.acids[0].spectators, 2.0); // Na2CO3: 2 Na+ per carbonate
+    EXPECT_NEAR(strongIons(titrant).cations, 0.12, 1e-15); // 2 x 0.05 of Na+, and the NaOH
     EXPECT_EQ(titrant.pKw, 13.8);
     EXPECT_NEAR(request.finalVolume, 1.5 * 25 * 0.11 / 0.02, 1e-9);
 }

@@ -175,8 +175,12 @@ TEST_P(Substances, BringTheCounterIonsThatMakeThemNeutral) {
     const Solution solution = readTitrationRequest(form).setup.sample;
     ASSERT_EQ(solution.acids.size(), 1u);
     EXPECT_DOUBLE_EQ(solution.acids[0].concentration, c.acidConcentration);
-    EXPECT_DOUBLE_EQ(solution.strongBase, c.strongBase);
-    EXPECT_DOUBLE_EQ(solution.strongAcid, c.strongAcid);
+    const StrongIons ions = strongIons(solution);
+    EXPECT_DOUBLE_EQ(ions.cations, c.strongBase);
+    EXPECT_DOUBLE_EQ(ions.anions, c.strongAcid);
+    // The counter-ions stay with their acid, none of them added as strong base or acid.
+    EXPECT_EQ(solution.strongBase, 0.0);
+    EXPECT_EQ(solution.strongAcid, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
