@@ -37,6 +37,25 @@ void BM_ZincEdtaDiagram1101(benchmark::State& state) {
 }
 BENCHMARK(BM_ZincEdtaDiagram1101)->Unit(benchmark::kMillisecond);
 
+// The same diagram as the calculator computes it: each point handed on as it is solved
+// (the calculator writes its row), none kept. The difference to the above is the cost of
+// keeping 1,101 equilibria of 16 species in memory.
+void BM_ZincEdtaDiagram1101Streamed(benchmark::State& state) {
+    const ModelFile model = zincEdta();
+    const GridScan scan{2, 2, 13, 0.01};
+    const std::vector<double> values = gridValues(scan);
+    for (auto _ : state) {
+        double last = 0;
+        solveGridPoints(model.system, model.conditions, scan.component, values,
+                        [&last](std::size_t, double, const Equilibrium& at) {
+                            last = at.logConcentrations.back();
+                        });
+        benchmark::DoNotOptimize(last);
+    }
+    state.counters["points"] = static_cast<double>(values.size());
+}
+BENCHMARK(BM_ZincEdtaDiagram1101Streamed)->Unit(benchmark::kMillisecond);
+
 // Copper(II) with glycine over 1,101 pH points: Cu(OH)2 precipitates above pH 10.3, so a
 // quarter of the points are solved with a solid present.
 void BM_CopperGlycineDiagramWithSolid1101(benchmark::State& state) {

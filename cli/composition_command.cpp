@@ -215,21 +215,12 @@ void writeGrid(const SpeciesArguments& arguments, const ModelFile& model, std::o
     }
     output.write(text);
     // Rows go out as they are solved, so a long grid needs no memory for its points.
-    SpeciationSolver solver(model.system);
-    Conditions point = model.conditions;
-    Equilibrium at;
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        point.fixedLogFree[scan.component] = -values[k];
-        try {
-            solver.solveInto(point, at);
-        } catch (...) {
-            std::throw_with_nested(Failure(FailureKind::Convergence,
-                                           "at " + variable + " " + shortestText(values[k])));
-        }
-        text.clear();
-        appendEquilibriumRow(text, format, values[k], equilibriumValues(at), k == 0);
-        output.write(text);
-    }
+    solveGridPoints(model.system, model.conditions, scan.component, values,
+                    [&](std::size_t k, double value, const Equilibrium& at) {
+                        text.clear();
+                        appendEquilibriumRow(text, format, value, equilibriumValues(at), k == 0);
+                        output.write(text);
+                    });
     if (format == OutputFormat::Json) {
         output.write("\n]}\n");
     }

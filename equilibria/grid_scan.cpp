@@ -60,27 +60,37 @@ std::vector<double> gridValues(const GridScan& scan) {
     return values;
 }
 
-SpeciationGrid scanGrid(const System& system, const Conditions& conditions, const GridScan& scan,
-                        const SolverOptions& options) {
-    if (scan.component >= system.components.size()) {
+void solveGridPoints(const System& system, const Conditions& conditions, std::size_t component,
+                     const std::vector<double>& values, const GridPointVisitor& visit,
+                     const SolverOptions& options) {
+    if (component >= system.components.size()) {
         throw Failure(FailureKind::Index, "the grid's component is not in the system");
     }
+    SpeciationSolver solver(system, options);
+    Conditions point = conditions;
+    Equilibrium at;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        point.fixedLogFree.at(component) = -values[k];
+        try {
+            solver.solveInto(point, at);
+        } catch (...) {
+            std::throw_with_nested(
+                Failure(FailureKind::Convergence,
+                        "at " + variableName(system, component) + " " + shortestText(values[k])));
+        }
+        visit(k, values[k], at);
+    }
+}
+
+SpeciationGrid scanGrid(const System& system, const Conditions& conditions, const GridScan& scan,
+                        const SolverOptions& options) {
     SpeciationGrid grid;
     grid.component = scan.component;
     grid.values = gridValues(scan);
     grid.points.resize(grid.values.size());
-    SpeciationSolver solver(system, options);
-    Conditions point = conditions;
-    const std::string variable = variableName(system, scan.component);
-    for (std::size_t k = 0; k < grid.values.size(); ++k) {
-        point.fixedLogFree.at(scan.component) = -grid.values[k];
-        try {
-            solver.solveInto(point, grid.points[k]);
-        } catch (...) {
-            std::throw_with_nested(Failure(FailureKind::Convergence,
-                                           "at " + variable + " " + shortestText(grid.values[k])));
-        }
-    }
+    solveGridPoints(
+        system, conditions, scan.component, grid.values,
+        [&grid](std::size_t k, double, const Equilibrium& at) { grid.points[k] = at; }, options);
     return grid;
 }
 

@@ -9,6 +9,7 @@
 #include "equilibria/system.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ struct SpeciationGrid {
     std::vector<double> values;      // the p-values of the grid
     std::vector<Equilibrium> points; // one per value
 };
+
+// What a grid hands its caller at each point: the point's index, its grid value and its
+// equilibrium. The equilibrium is overwritten by the next point's, so a caller that keeps
+// it copies it.
+using GridPointVisitor = std::function<void(std::size_t, double, const Equilibrium&)>;
+
+// Solves the grid at `values` point by point, each from the last, handing each to `visit`
+// as it is solved: a caller that writes rows out (the calculator) needs no memory for the
+// points, and one that keeps them (scanGrid) copies each. Fails as SpeciationSolver::solve,
+// naming the grid value, after visiting the points before it.
+void solveGridPoints(const System& system, const Conditions& conditions, std::size_t component,
+                     const std::vector<double>& values, const GridPointVisitor& visit,
+                     const SolverOptions& options = {});
 
 // Fails as gridValues and as SpeciationSolver::solve, naming the grid value.
 SpeciationGrid scanGrid(const System& system, const Conditions& conditions, const GridScan& scan,

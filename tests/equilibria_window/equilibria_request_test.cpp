@@ -179,9 +179,9 @@ PlainForm copperForm() {
     form.texts[EquilibriaInput::Step] = "0.5";
     form.texts[EquilibriaInput::TitrantTo] = "5";
     form.texts[EquilibriaInput::TitrantStep] = "0.1";
-    form.componentRows = {{"Cu2+", "2", "0.001", "", ""},
-                          {"Gly-", "", "0.003", "", ""},
-                          {"H+", "1", "0.003", "", ""}};
+    form.componentRows = {{"Cu2+", "2", "0.001", "", "", ""},
+                          {"Gly-", "", "0.003", "", "", ""},
+                          {"H+", "1", "0.003", "", "", ""}};
     form.speciesRows = {{"OH-", "H+ -1", "-13.78", ""},
                         {"HGly", "Gly-, H+", "9.57", ""},
                         {"CuGly+", "Cu2+, Gly-", "8.19", ""},
