@@ -21,7 +21,7 @@ namespace {
 // The pH axis's round intervals over 0 ... 14 (tickSpacing gives 2); the slope axis has as many.
 constexpr int phIntervals = 7;
 // Room above the highest point, so it does not sit on the frame.
-constexpr double headroom = 1.05;
+constexpr double slopeHeadroom = 1.05;
 // The least top of the slope axis, in pH units per final volume.
 constexpr double leastSlopeTop = 10.0;
 
@@ -163,7 +163,8 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     const bool falling = -low > high;
     const double steepest = falling ? -low : high;
     const double least = leastSlopeTop / finalVolume_;
-    const double top = phIntervals * roundUp(std::max(steepest * headroom, least) / phIntervals);
+    const double top =
+        phIntervals * roundUp(std::max(steepest * slopeHeadroom, least) / phIntervals);
     smallestSlope_ = falling ? -top : 0.0;
     largestSlope_ = falling ? 0.0 : top;
     resetView();
