@@ -4,6 +4,7 @@
 #include "desktop/axis_view.h"
 #include "model/number_text.h"
 #include "model/ph_grid.h"
+#include "ui/titration/results_panel.h"
 
 #include <QChart>
 #include <QLegend>
@@ -34,10 +35,6 @@ double roundUp(double value) {
         }
     }
     return 10.0 * magnitude;
-}
-
-QString volumeText(double volume) {
-    return QString::number(volume, 'g', 6);
 }
 
 // Qt Charts misdraws non-finite points; a curve simply has a gap there.
