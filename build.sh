@@ -92,8 +92,11 @@ run_tests() { # build-dir
         --parallel "$jobs" --timeout 300
 }
 
+# A unity build, as the sanitizer build is: the libraries' batches are instrumented for
+# coverage and both sanitizers once per batch, not once per source.
 build_fuzzers() {
     cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
         -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build build/fuzz --target corvane_fuzzers --parallel "$jobs"
 }
