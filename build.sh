@@ -126,7 +126,7 @@ test)
     # file per source, so that it alone proves each source includes what it uses.
     phase "sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
         -DCORVANE_LINE_TABLES_ONLY=ON -DCORVANE_TEST_WHOLE_SUITES=ON \
-        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
         -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCHMARKS=OFF
     ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
     LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
