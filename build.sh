@@ -92,8 +92,11 @@ run_tests() { # build-dir
         --parallel "$jobs" --timeout 300
 }
 
+# A unity build, as the sanitizer build is: the libraries' batches are instrumented for
+# coverage and both sanitizers once per batch, not once per source.
 build_fuzzers() {
     cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
         -DCORVANE_BUILD_FUZZERS=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build build/fuzz --target corvane_fuzzers --parallel "$jobs"
 }
@@ -117,8 +120,13 @@ test)
     # Benchmarks are not built: the sanitizers only judge what the tests run. Line tables are
     # all the debug information a report needs to name file and line. Each suite runs as one
     # process: the release run above has already run every case in a process of its own.
+    # A unity build compiles each target's sources in batches, as one file per batch: the
+    # headers (Qt, GoogleTest, the standard library) are parsed and their inline code is
+    # instrumented once per batch instead of once per source. The release build stays one
+    # file per source, so that it alone proves each source includes what it uses.
     phase "sanitizer build" build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
         -DCORVANE_LINE_TABLES_ONLY=ON -DCORVANE_TEST_WHOLE_SUITES=ON \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
         -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCHMARKS=OFF
     ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
     LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \

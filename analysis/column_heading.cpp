@@ -9,7 +9,7 @@ namespace corvane::analysis {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedHeading(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
     }
@@ -19,7 +19,7 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string lowered(std::string_view text) {
+std::string loweredUnit(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -34,20 +34,20 @@ struct Split {
 
 // "Titrant (mL)", "Volume [ml]", "V / mL", "V/mL": the words and the unit.
 Split splitUnit(std::string_view name) {
-    name = trimmed(name);
+    name = trimmedHeading(name);
     for (const auto& [open, close] :
          std::array<std::pair<char, char>, 2>{{{'(', ')'}, {'[', ']'}}}) {
         if (name.ends_with(close)) {
             const std::size_t at = name.rfind(open);
             if (at != std::string_view::npos) {
-                return {trimmed(name.substr(0, at)),
-                        trimmed(name.substr(at + 1, name.size() - at - 2))};
+                return {trimmedHeading(name.substr(0, at)),
+                        trimmedHeading(name.substr(at + 1, name.size() - at - 2))};
             }
         }
     }
     const std::size_t slash = name.rfind('/');
     if (slash != std::string_view::npos && slash > 0) {
-        return {trimmed(name.substr(0, slash)), trimmed(name.substr(slash + 1))};
+        return {trimmedHeading(name.substr(0, slash)), trimmedHeading(name.substr(slash + 1))};
     }
     return {name, {}};
 }
@@ -69,7 +69,7 @@ struct UnitMeaning {
 };
 
 std::optional<UnitMeaning> unitMeaning(std::string_view unit) {
-    const std::string u = lowered(unit);
+    const std::string u = loweredUnit(unit);
     if (u == "ml" || u == "cm3" || u == "cm\xc2\xb3" || u == "ccm") {
         return UnitMeaning{ColumnRole::Volume, 1};
     }
@@ -135,7 +135,7 @@ ColumnHeading columnHeading(std::string_view name) {
         return heading;
     }
     // "E (V)": volts for a potential; "V (V)" reads as a potential too.
-    if (lowered(split.unit) == "v" && byWord == ColumnRole::Potential) {
+    if (loweredUnit(split.unit) == "v" && byWord == ColumnRole::Potential) {
         heading.role = ColumnRole::Potential;
         heading.factor = 1e3;
         return heading;

@@ -14,7 +14,7 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedField(std::string_view text) {
     while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) {
         text.remove_prefix(1);
     }
@@ -25,9 +25,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string_view unquoted(std::string_view field) {
-    field = trimmed(field);
+    field = trimmedField(field);
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-        field = trimmed(field.substr(1, field.size() - 2));
+        field = trimmedField(field.substr(1, field.size() - 2));
     }
     return field;
 }
@@ -75,7 +75,7 @@ FieldSeparator separatorOf(std::string_view line) {
 }
 
 std::vector<std::string_view> splitFields(std::string_view line, FieldSeparator separator) {
-    line = trimmed(line);
+    line = trimmedField(line);
     if (separator == FieldSeparator::Spaces) {
         return splitAtSpaces(line);
     }

@@ -11,7 +11,7 @@ namespace corvane::analysis {
 
 namespace {
 
-std::string lowered(std::string_view text) {
+std::string loweredWithoutSpaces(std::string_view text) {
     std::string result;
     for (char c : text) {
         if (c != ' ') {
@@ -81,7 +81,7 @@ std::vector<FreeParameter> freeParametersNamed(std::string_view list, const FitP
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view written = list.substr(0, comma);
-        std::string name = lowered(written);
+        std::string name = loweredWithoutSpaces(written);
 
         // Which titrations: "#N" or all of them.
         std::size_t firstTitration = 0;

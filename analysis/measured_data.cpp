@@ -140,7 +140,7 @@ FieldSeparator fileSeparator(const std::vector<TextLine>& lines) {
     return separatorOf(numeric != lines.end() ? numeric->text : lines.front().text);
 }
 
-std::string lowered(std::string_view text) {
+std::string loweredName(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -197,9 +197,9 @@ std::size_t namedColumn(const std::string& wanted, const char* role, const Layou
                                              "\" was asked for by name, but the file has no "
                                              "header line");
     }
-    const std::string key = lowered(wanted);
+    const std::string key = loweredName(wanted);
     for (std::size_t i = 0; i < layout.names.size(); ++i) {
-        if (lowered(layout.names[i]) == key) {
+        if (loweredName(layout.names[i]) == key) {
             return i;
         }
     }

@@ -11,7 +11,7 @@ namespace corvane::analysis {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedItem(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
@@ -22,7 +22,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::optional<std::size_t> pointNumber(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedItem(text);
     std::size_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0) {
@@ -42,7 +42,7 @@ void markPoints(std::string_view list, std::vector<bool>& marks) {
         const auto last =
             dash == std::string_view::npos ? first : pointNumber(item.substr(dash + 1));
         if (!first || !last || *last < *first || *last > marks.size()) {
-            throw Failure(FailureKind::Value, "\"" + std::string(trimmed(item)) +
+            throw Failure(FailureKind::Value, "\"" + std::string(trimmedItem(item)) +
                                                   "\" does not name points among 1 to " +
                                                   std::to_string(marks.size()));
         }

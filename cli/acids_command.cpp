@@ -27,7 +27,7 @@ std::string pkaList(const LibraryAcid& acid, const char* separator) {
     return text;
 }
 
-std::string signedCharge(int charge) {
+std::string libraryChargeText(int charge) {
     return (charge > 0 ? "+" : "") + std::to_string(charge);
 }
 
@@ -64,14 +64,14 @@ std::string madeOf(const LibraryEntry& entry) {
            entry.acid().name;
 }
 
-std::string textReport(const std::vector<LibraryEntry>& entries) {
+std::string acidsTextReport(const std::vector<LibraryEntry>& entries) {
     if (entries.empty()) {
         return "no acid or substance in the library matches\n";
     }
     TextTable table({"name", "formula", "pKa", "charge", "of acid", "base eq.", "also", "source"});
     for (const LibraryEntry& entry : entries) {
         table.addRow({entry.name(), entry.formula(), pkaList(entry.acid(), ", "),
-                      signedCharge(entry.acid().charge), madeOf(entry),
+                      libraryChargeText(entry.acid().charge), madeOf(entry),
                       shortestText(entry.baseEquivalents()), nameList(entry.otherNames(), ", "),
                       entry.source()});
     }
@@ -79,7 +79,7 @@ std::string textReport(const std::vector<LibraryEntry>& entries) {
 }
 
 // The columns of old come first, unchanged; what substances add follows the source.
-std::string csvReport(const std::vector<LibraryEntry>& entries) {
+std::string acidsCsvReport(const std::vector<LibraryEntry>& entries) {
     std::string text =
         "name,formula,pKa,charge,source,acid,acid_units,base_equivalents,other_names\n";
     for (const LibraryEntry& entry : entries) {
@@ -92,7 +92,7 @@ std::string csvReport(const std::vector<LibraryEntry>& entries) {
     return text;
 }
 
-std::string jsonReport(const std::vector<LibraryEntry>& entries) {
+std::string acidsJsonReport(const std::vector<LibraryEntry>& entries) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const LibraryEntry& entry : entries) {
         list.push_back({{"name", entry.name()},
@@ -133,13 +133,13 @@ void runAcids(const AcidsArguments& arguments, std::ostream& out) {
     std::string report;
     switch (formatNamed(arguments.format)) {
     case OutputFormat::Text:
-        report = textReport(acids);
+        report = acidsTextReport(acids);
         break;
     case OutputFormat::Csv:
-        report = csvReport(acids);
+        report = acidsCsvReport(acids);
         break;
     case OutputFormat::Json:
-        report = jsonReport(acids);
+        report = acidsJsonReport(acids);
         break;
     }
     CheckedOutput output(out);

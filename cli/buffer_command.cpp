@@ -24,9 +24,9 @@ namespace corvane::cli {
 namespace {
 
 // Rows computed and written at a time, so memory stays bounded on any grid.
-constexpr std::size_t rowsPerChunk = 4096;
+constexpr std::size_t bufferRowsPerChunk = 4096;
 
-std::string header(OutputFormat format, std::size_t acids) {
+std::string bufferHeader(OutputFormat format, std::size_t acids) {
     std::vector<std::string> names{"pH", "beta"};
     for (std::size_t i = 1; i <= acids; ++i) {
         names.push_back("nbar" + std::to_string(i));
@@ -56,8 +56,8 @@ std::string header(OutputFormat format, std::size_t acids) {
     return {};
 }
 
-void appendRow(std::string& text, OutputFormat format, std::size_t index, const BufferPoint& point,
-               int phDecimals) {
+void appendBufferRow(std::string& text, OutputFormat format, std::size_t index,
+                     const BufferPoint& point, int phDecimals) {
     switch (format) {
     case OutputFormat::Text:
         text += columnText(point.pH, phDecimals);
@@ -130,11 +130,11 @@ void runBuffer(const BufferArguments& arguments, std::ostream& out, std::ostream
     const int phDecimals = decimalsToTellApart(ends, 4);
 
     CheckedOutput output(out);
-    output.write(header(format, solution.acids.size()));
+    output.write(bufferHeader(format, solution.acids.size()));
     std::vector<double> pHs;
     std::string text;
-    for (std::size_t first = 0; first < grid.count; first += rowsPerChunk) {
-        const std::size_t end = std::min(grid.count, first + rowsPerChunk);
+    for (std::size_t first = 0; first < grid.count; first += bufferRowsPerChunk) {
+        const std::size_t end = std::min(grid.count, first + bufferRowsPerChunk);
         pHs.clear();
         for (std::size_t k = first; k < end; ++k) {
             pHs.push_back(grid.point(k));
@@ -142,7 +142,7 @@ void runBuffer(const BufferArguments& arguments, std::ostream& out, std::ostream
         const std::vector<BufferPoint> points = bufferCurve(solution, pHs);
         text.clear();
         for (std::size_t k = first; k < end; ++k) {
-            appendRow(text, format, k, points[k - first], phDecimals);
+            appendBufferRow(text, format, k, points[k - first], phDecimals);
         }
         output.write(text);
     }

@@ -43,7 +43,7 @@ std::string granText(const analysis::GranBranch& branch) {
            " mL)";
 }
 
-std::string textReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
+std::string endPointsTextReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
     std::string text = "file               " + arguments.file + ": " +
                        std::to_string(found.data.points.size()) + " points (" +
                        analysis::columnsText(found.data) + ")\n";
@@ -92,7 +92,7 @@ void addCsvRow(std::string& text, const char* method, std::size_t endPoint,
     }
 }
 
-std::string csvReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
+std::string endPointsCsvReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
     std::string text = "method,end_point,volume,standard_error,points,from,to,missing\n";
     text += "file,," + quoted(arguments.file) + ",,,,," +
             quoted(analysis::columnsText(found.data)) + "\n";
@@ -126,7 +126,7 @@ nlohmann::ordered_json granJson(const analysis::GranBranch& branch) {
             {"intercept", line.intercept}, {"residualSd", line.residualSd}};
 }
 
-std::string jsonReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
+std::string endPointsJsonReport(const EndpointsArguments& arguments, const EndPointsFound& found) {
     nlohmann::ordered_json document = {{"file", arguments.file},
                                        {"columns", analysis::columnsText(found.data)},
                                        {"reading", unitOf(found.data)},
@@ -254,13 +254,13 @@ void runEndpoints(const EndpointsArguments& arguments, std::ostream& out) {
     std::string report;
     switch (formatNamed(arguments.format)) {
     case OutputFormat::Text:
-        report = textReport(arguments, found);
+        report = endPointsTextReport(arguments, found);
         break;
     case OutputFormat::Csv:
-        report = csvReport(arguments, found);
+        report = endPointsCsvReport(arguments, found);
         break;
     case OutputFormat::Json:
-        report = jsonReport(arguments, found);
+        report = endPointsJsonReport(arguments, found);
         break;
     }
     CheckedOutput output(out);

@@ -12,7 +12,7 @@ namespace corvane::cli {
 
 namespace {
 
-constexpr int decimals = 4;
+constexpr int reportDecimals = 4;
 
 } // namespace
 
@@ -43,12 +43,12 @@ void appendEquilibriumRow(std::string& text, OutputFormat format, double lead,
                           const std::vector<double>& values, bool first) {
     switch (format) {
     case OutputFormat::Text:
-        text += fixedText(lead, decimals);
+        text += fixedText(lead, reportDecimals);
         for (const double value : values) {
             text += '\t';
             text += std::abs(value) < 1e-3 && value != 0 && std::isfinite(value)
                         ? scientificText(value, 4)
-                        : fixedText(value, decimals);
+                        : fixedText(value, reportDecimals);
         }
         text += '\n';
         return;

@@ -2,9 +2,9 @@
 #include "cli/fractions_stream.h"
 
 #include "cli/checked_output.h"
+#include "cli/ordered_chunks.h"
 #include "model/fractions_at_ph.h"
 #include "model/number_text.h"
-#include "cli/ordered_chunks.h"
 #include "model/ph_grid.h"
 #include "model/results_block.h"
 
@@ -20,9 +20,9 @@ namespace {
 
 // Large enough that handing a chunk between threads costs nothing next to computing it,
 // small enough that the chunks in flight take a few megabytes.
-constexpr std::size_t rowsPerChunk = 4096;
+constexpr std::size_t fractionRowsPerChunk = 4096;
 
-std::string header(const FractionsRequest& request, std::size_t species) {
+std::string fractionsHeader(const FractionsRequest& request, std::size_t species) {
     switch (request.format) {
     case OutputFormat::Text:
         return resultsHeader(species);
@@ -50,12 +50,12 @@ std::string header(const FractionsRequest& request, std::size_t species) {
     return {};
 }
 
-std::string trailer(OutputFormat format) {
+std::string fractionsTrailer(OutputFormat format) {
     return format == OutputFormat::Json ? "\n]}\n" : "";
 }
 
-void appendRow(std::string& text, OutputFormat format, std::size_t k, double ph,
-               std::span<const double> fractions) {
+void appendFractionsRow(std::string& text, OutputFormat format, std::size_t k, double ph,
+                        std::span<const double> fractions) {
     switch (format) {
     case OutputFormat::Text:
         appendRowText(text, ph, fractions);
@@ -100,23 +100,23 @@ void writeFractions(const FractionsRequest& request, std::ostream& out) {
     species.checkConstants();
 
     CheckedOutput output(out);
-    output.write(header(request, species.speciesCount()));
-    const std::size_t chunks = (grid.count - 1) / rowsPerChunk + 1;
+    output.write(fractionsHeader(request, species.speciesCount()));
+    const std::size_t chunks = (grid.count - 1) / fractionRowsPerChunk + 1;
     const auto makeChunk = [&](std::size_t chunk, std::string& text) {
         std::vector<double> fractions(species.speciesCount());
-        const std::size_t first = chunk * rowsPerChunk;
-        const std::size_t end = std::min(grid.count, first + rowsPerChunk);
+        const std::size_t first = chunk * fractionRowsPerChunk;
+        const std::size_t end = std::min(grid.count, first + fractionRowsPerChunk);
         for (std::size_t k = first; k < end; ++k) {
             const double ph = grid.point(k);
             // Where the window's sum overflows (a pH far below the pKa values) and its
             // fractions are not numbers, the scaled sum gives them; elsewhere the same bits.
             species.evaluateScaled(ph, fractions);
-            appendRow(text, request.format, k, ph, fractions);
+            appendFractionsRow(text, request.format, k, ph, fractions);
         }
     };
     writeChunksInOrder(chunks, request.threads, makeChunk,
                        [&](const std::string& text) { output.write(text); });
-    output.write(trailer(request.format));
+    output.write(fractionsTrailer(request.format));
     output.flush();
 }
 

@@ -22,10 +22,10 @@ namespace corvane::cli {
 namespace {
 
 // Rows computed and written at a time, so memory stays bounded on any grid.
-constexpr std::size_t rowsPerChunk = 4096;
+constexpr std::size_t logcRowsPerChunk = 4096;
 // log10 of the smallest normal double is -307.65: a value left out lies below it.
 constexpr const char* belowRange = "<-307.6";
-constexpr int decimals = 4;
+constexpr int logcDecimals = 4;
 
 std::vector<std::string> columnNames(const LogConcentrationDiagram& diagram) {
     std::vector<std::string> names{"pH", "H+", "OH-"};
@@ -38,11 +38,11 @@ std::vector<std::string> columnNames(const LogConcentrationDiagram& diagram) {
 
 // Text cells of one row, the pH first.
 std::vector<std::string> textCells(const LogConcentrationRow& row) {
-    std::vector<std::string> cells{fixedText(row.pH, decimals),
-                                   fixedText(row.logHydrogen, decimals),
-                                   fixedText(row.logHydroxide, decimals)};
+    std::vector<std::string> cells{fixedText(row.pH, logcDecimals),
+                                   fixedText(row.logHydrogen, logcDecimals),
+                                   fixedText(row.logHydroxide, logcDecimals)};
     for (const std::optional<double>& value : row.species) {
-        cells.push_back(value ? fixedText(*value, decimals) : belowRange);
+        cells.push_back(value ? fixedText(*value, logcDecimals) : belowRange);
     }
     return cells;
 }
@@ -86,7 +86,7 @@ std::vector<std::string> textNames(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string header(OutputFormat format, const std::vector<std::string>& names) {
+std::string logcHeader(OutputFormat format, const std::vector<std::string>& names) {
     std::string line;
     switch (format) {
     case OutputFormat::Text: {
@@ -109,8 +109,8 @@ std::string header(OutputFormat format, const std::vector<std::string>& names) {
     return line;
 }
 
-void appendRow(std::string& text, OutputFormat format, std::size_t index,
-               const LogConcentrationRow& row) {
+void appendLogcRow(std::string& text, OutputFormat format, std::size_t index,
+                   const LogConcentrationRow& row) {
     switch (format) {
     case OutputFormat::Text:
         appendTextRow(text, row);
@@ -128,8 +128,8 @@ void appendRow(std::string& text, OutputFormat format, std::size_t index,
 }
 
 // What follows the grid: the solution at its own pH, then the system points.
-std::string trailer(OutputFormat format, LogConcentrationDiagram& diagram,
-                    const std::vector<std::string>& names) {
+std::string logcTrailer(OutputFormat format, LogConcentrationDiagram& diagram,
+                        const std::vector<std::string>& names) {
     const LogConcentrationRow solution = diagram.at(diagram.equilibrium().pH);
     const std::vector<SystemPoint>& points = diagram.systemPoints();
     std::string text;
@@ -143,8 +143,8 @@ std::string trailer(OutputFormat format, LogConcentrationDiagram& diagram,
         TextTable table({"acid", "pKa", "pH", "log C"});
         for (const SystemPoint& point : points) {
             table.addRow({std::to_string(point.acid + 1), "pKa" + std::to_string(point.pKa),
-                          fixedText(point.pH, decimals),
-                          fixedText(point.logConcentration, decimals)});
+                          fixedText(point.pH, logcDecimals),
+                          fixedText(point.logConcentration, logcDecimals)});
         }
         text += table.text("  ");
         return text;
@@ -206,17 +206,17 @@ void runLogc(const LogcArguments& arguments, std::ostream& out) {
     const std::vector<std::string> names = columnNames(diagram);
 
     CheckedOutput output(out);
-    output.write(header(format, names));
+    output.write(logcHeader(format, names));
     std::string text;
-    for (std::size_t first = 0; first < grid.count; first += rowsPerChunk) {
-        const std::size_t end = std::min(grid.count, first + rowsPerChunk);
+    for (std::size_t first = 0; first < grid.count; first += logcRowsPerChunk) {
+        const std::size_t end = std::min(grid.count, first + logcRowsPerChunk);
         text.clear();
         for (std::size_t k = first; k < end; ++k) {
-            appendRow(text, format, k, diagram.at(grid.point(k)));
+            appendLogcRow(text, format, k, diagram.at(grid.point(k)));
         }
         output.write(text);
     }
-    output.write(trailer(format, diagram, names));
+    output.write(logcTrailer(format, diagram, names));
     output.flush();
 }
 

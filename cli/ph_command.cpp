@@ -3,10 +3,10 @@
 
 #include "cli/checked_output.h"
 #include "cli/format_option.h"
-#include "model/number_text.h"
 #include "cli/output_format.h"
 #include "cli/text_table.h"
 #include "cli/warnings.h"
+#include "model/number_text.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -15,11 +15,11 @@ namespace corvane::cli {
 
 namespace {
 
-std::string signedCharge(int charge) {
+std::string speciesChargeText(int charge) {
     return (charge > 0 ? "+" : "") + std::to_string(charge);
 }
 
-std::string textReport(const Solution& solution, const Equilibrium& result) {
+std::string phTextReport(const Solution& solution, const Equilibrium& result) {
     TextTable summary({"pH", fixedText(result.pH, 4)});
     summary.addRow({"[H+]", scientificText(result.hydrogen, 4) + " mol/L"});
     summary.addRow({"[OH-]", scientificText(result.hydroxide, 4) + " mol/L"});
@@ -33,7 +33,7 @@ std::string textReport(const Solution& solution, const Equilibrium& result) {
         text += "\nacid " + std::to_string(i + 1) + "  " + acidSummary(acid) + '\n';
         TextTable table({"protons", "charge", "concentration (mol/L)", "fraction"});
         for (std::size_t k = 0; k < species.fractions.size(); ++k) {
-            table.addRow({std::to_string(k), signedCharge(acid.speciesCharge(k)),
+            table.addRow({std::to_string(k), speciesChargeText(acid.speciesCharge(k)),
                           scientificText(species.concentrations[k], 4),
                           scientificText(species.fractions[k], 4)});
         }
@@ -42,7 +42,7 @@ std::string textReport(const Solution& solution, const Equilibrium& result) {
     return text;
 }
 
-std::string csvReport(const Solution& solution, const Equilibrium& result) {
+std::string phCsvReport(const Solution& solution, const Equilibrium& result) {
     std::string text = "pH,ionic_strength,acid,protons,charge,concentration,fraction\n";
     if (solution.acids.empty()) {
         // No species to list, but the pH and the ionic strength all the same.
@@ -61,7 +61,7 @@ std::string csvReport(const Solution& solution, const Equilibrium& result) {
     return text;
 }
 
-std::string jsonReport(const Solution& solution, const Equilibrium& result) {
+std::string phJsonReport(const Solution& solution, const Equilibrium& result) {
     nlohmann::ordered_json acids = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < solution.acids.size(); ++i) {
         const AcidComponent& acid = solution.acids[i];
@@ -111,13 +111,13 @@ void runPh(const PhArguments& arguments, std::ostream& out, std::ostream& err) {
     std::string report;
     switch (formatNamed(arguments.format)) {
     case OutputFormat::Text:
-        report = textReport(solution, result);
+        report = phTextReport(solution, result);
         break;
     case OutputFormat::Csv:
-        report = csvReport(solution, result);
+        report = phCsvReport(solution, result);
         break;
     case OutputFormat::Json:
-        report = jsonReport(solution, result);
+        report = phJsonReport(solution, result);
         break;
     }
     CheckedOutput output(out);

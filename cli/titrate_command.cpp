@@ -94,7 +94,7 @@ std::vector<double> column(const std::vector<EquivalencePoint>& points,
 }
 
 // Volumes and pH values with as many decimals as distinct values need, four at least.
-std::string textReport(const TitrationResult& result) {
+std::string titrationTextReport(const TitrationResult& result) {
     std::vector<double> volumes;
     std::vector<double> pHs;
     volumes.reserve(result.curve.size());
@@ -139,7 +139,7 @@ std::string textReport(const TitrationResult& result) {
 
 // One table: the curve's points, then the equivalence and half-equivalence points, told
 // apart by the first column.
-std::string csvReport(const TitrationResult& result) {
+std::string titrationCsvReport(const TitrationResult& result) {
     std::string text = "kind,volume,pH,slope,protons\n";
     for (const TitrationPoint& point : result.curve) {
         text += "curve," + shortestText(point.volume) + ',' + shortestText(point.pH) + ',' +
@@ -169,7 +169,7 @@ nlohmann::ordered_json jsonPoints(const std::vector<EquivalencePoint>& points) {
     return list;
 }
 
-std::string jsonReport(const TitrationSetup& setup, const TitrationResult& result) {
+std::string titrationJsonReport(const TitrationSetup& setup, const TitrationResult& result) {
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
     for (const TitrationPoint& point : result.curve) {
         curve.push_back({{"volume", point.volume}, {"pH", point.pH}, {"slope", point.slope}});
@@ -273,13 +273,13 @@ void runTitrate(const TitrateArguments& arguments, std::ostream& out, std::ostre
     std::string report;
     switch (formatNamed(arguments.format)) {
     case OutputFormat::Text:
-        report = textReport(result);
+        report = titrationTextReport(result);
         break;
     case OutputFormat::Csv:
-        report = csvReport(result);
+        report = titrationCsvReport(result);
         break;
     case OutputFormat::Json:
-        report = jsonReport(setup, result);
+        report = titrationJsonReport(setup, result);
         break;
     }
     CheckedOutput output(out);

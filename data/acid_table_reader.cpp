@@ -16,8 +16,9 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view header = "name,formula,pkas,charge,ionic_strength,other_names,source";
-constexpr std::size_t fieldCount = 7;
+constexpr std::string_view acidHeader =
+    "name,formula,pkas,charge,ionic_strength,other_names,source";
+constexpr std::size_t acidFieldCount = 7;
 // Beyond a few mol/L no table of acidity constants is measured.
 constexpr int maxIonicStrength = 5;
 
@@ -94,11 +95,11 @@ double readIonicStrength(std::string_view text, const LineError& error) {
     return value + 0.0;
 }
 
-LibraryAcid readEntry(std::string_view line, const LineError& error) {
+LibraryAcid readAcid(std::string_view line, const LineError& error) {
     std::vector<std::string> fields = splitFields(line, error);
-    if (fields.size() != fieldCount) {
-        error.fail(FailureKind::Value, "expected " + std::to_string(fieldCount) + " fields (" +
-                                           std::string(header) + "), found " +
+    if (fields.size() != acidFieldCount) {
+        error.fail(FailureKind::Value, "expected " + std::to_string(acidFieldCount) + " fields (" +
+                                           std::string(acidHeader) + "), found " +
                                            std::to_string(fields.size()));
     }
     LibraryAcid acid;
@@ -123,8 +124,8 @@ LibraryAcid readEntry(std::string_view line, const LineError& error) {
 std::vector<LibraryAcid> readAcidTable(std::string_view text, std::string_view fileName) {
     std::vector<LibraryAcid> acids;
     std::set<std::string, std::less<>> names;
-    readCsvLines(text, fileName, header, [&](std::string_view line, const LineError& error) {
-        LibraryAcid acid = readEntry(line, error);
+    readCsvLines(text, fileName, acidHeader, [&](std::string_view line, const LineError& error) {
+        LibraryAcid acid = readAcid(line, error);
         if (!names.insert(acid.name).second) {
             error.fail(FailureKind::Value, "the name " + quoted(acid.name) + " is used twice");
         }

@@ -9,9 +9,9 @@
 namespace corvane {
 namespace {
 
-constexpr std::string_view header =
+constexpr std::string_view substanceHeader =
     "name,formula,acid,acid_units,base_equivalents,other_names,source";
-constexpr std::size_t fieldCount = 7;
+constexpr std::size_t substanceFieldCount = 7;
 constexpr double maxAcidUnits = 10;
 
 bool isLibraryName(const std::string& name) {
@@ -26,13 +26,13 @@ bool isLibraryName(const std::string& name) {
     return true;
 }
 
-LibrarySubstance readEntry(std::string_view line, const LineError& error,
-                           std::span<const LibraryAcid> acids) {
+LibrarySubstance readSubstance(std::string_view line, const LineError& error,
+                               std::span<const LibraryAcid> acids) {
     std::vector<std::string> fields = splitFields(line, error);
-    if (fields.size() != fieldCount) {
-        error.fail(FailureKind::Value, "expected " + std::to_string(fieldCount) + " fields (" +
-                                           std::string(header) + "), found " +
-                                           std::to_string(fields.size()));
+    if (fields.size() != substanceFieldCount) {
+        error.fail(FailureKind::Value, "expected " + std::to_string(substanceFieldCount) +
+                                           " fields (" + std::string(substanceHeader) +
+                                           "), found " + std::to_string(fields.size()));
     }
     LibrarySubstance substance;
     substance.name = std::move(fields[0]);
@@ -82,14 +82,15 @@ std::vector<LibrarySubstance> readSubstanceTable(std::string_view text, std::str
     for (const LibraryAcid& acid : acids) {
         names.insert(acid.name);
     }
-    readCsvLines(text, fileName, header, [&](std::string_view line, const LineError& error) {
-        LibrarySubstance substance = readEntry(line, error, acids);
-        if (!names.insert(substance.name).second) {
-            error.fail(FailureKind::Value, "the name " + quoted(substance.name) +
-                                               " is used twice (by an acid or a substance)");
-        }
-        substances.push_back(std::move(substance));
-    });
+    readCsvLines(
+        text, fileName, substanceHeader, [&](std::string_view line, const LineError& error) {
+            LibrarySubstance substance = readSubstance(line, error, acids);
+            if (!names.insert(substance.name).second) {
+                error.fail(FailureKind::Value, "the name " + quoted(substance.name) +
+                                                   " is used twice (by an acid or a substance)");
+            }
+            substances.push_back(std::move(substance));
+        });
     return substances;
 }
 

@@ -70,14 +70,14 @@ TEST(Buffer, TwoAcidsHaveAMeanProtonColumnEach) {
     EXPECT_NEAR(row[3].get<double>(), 1 / (1 + std::pow(10.0, -2.05)), 1e-5);
 }
 
-struct RefusedCase {
+struct BufferRefusedCase {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
     std::string report;
 };
 
-class BufferRefusals : public ::testing::TestWithParam<RefusedCase> {};
+class BufferRefusals : public ::testing::TestWithParam<BufferRefusedCase> {};
 
 TEST_P(BufferRefusals, ReportOnTheErrorStream) {
     std::vector<std::string> args = GetParam().args;
@@ -91,21 +91,21 @@ TEST_P(BufferRefusals, ReportOnTheErrorStream) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BufferRefusals,
     ::testing::Values(
-        RefusedCase{
+        BufferRefusedCase{
             "ZeroStep", {"--acid", "4.76@0.1", "--range", "2", "8", "0"}, 1, "division by zero: "},
-        RefusedCase{
+        BufferRefusedCase{
             "EmptyGrid", {"--acid", "4.76@0.1", "--range", "2", "8", "-1"}, 1, "empty grid: "},
-        RefusedCase{"NanPh", {"--acid", "4.76@0.1", "--ph", "nan"}, 1, "length error: "},
-        RefusedCase{"BadAcid",
-                    {"--acid", "4.76@0", "--ph", "7"},
-                    1,
-                    "value error: the concentration of acid 1"},
-        RefusedCase{
+        BufferRefusedCase{"NanPh", {"--acid", "4.76@0.1", "--ph", "nan"}, 1, "length error: "},
+        BufferRefusedCase{"BadAcid",
+                          {"--acid", "4.76@0", "--ph", "7"},
+                          1,
+                          "value error: the concentration of acid 1"},
+        BufferRefusedCase{
             "NoGrid", {"--acid", "4.76@0.1"}, 2, "corvane-calc: buffer: give --ph or --range"},
-        RefusedCase{"NoDaviesHere",
-                    {"--acid", "4.76@0.1", "--ph", "7", "--davies"},
-                    2,
-                    "The following argument was not expected: --davies"}),
+        BufferRefusedCase{"NoDaviesHere",
+                          {"--acid", "4.76@0.1", "--ph", "7", "--davies"},
+                          2,
+                          "The following argument was not expected: --davies"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -130,14 +130,14 @@ TEST(Logc, CsvRowsAreToldApartByKind) {
     EXPECT_NEAR(std::stod(solution.substr(solution.find(',') + 1)), 4.76, 1e-3);
 }
 
-struct RefusedCase {
+struct LogcRefusedCase {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
     std::string report;
 };
 
-class LogcRefusals : public ::testing::TestWithParam<RefusedCase> {};
+class LogcRefusals : public ::testing::TestWithParam<LogcRefusedCase> {};
 
 TEST_P(LogcRefusals, ReportOnTheErrorStream) {
     std::vector<std::string> args = GetParam().args;
@@ -150,22 +150,21 @@ TEST_P(LogcRefusals, ReportOnTheErrorStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogcRefusals,
-    ::testing::Values(RefusedCase{"EmptyGrid",
-                                  {"--acid", "4.76@0.1", "--range", "2", "8", "-1"},
-                                  1,
-                                  "empty grid: "},
-                      RefusedCase{"BadAcid",
-                                  {"--acid", "4.76@0", "--ph", "7"},
-                                  1,
-                                  "value error: the concentration of acid 1"},
-                      RefusedCase{"UnreadableRange",
-                                  {"--acid", "4.76@0.1", "--range", "0", "x", "1"},
-                                  2,
-                                  "corvane-calc: --range"},
-                      RefusedCase{"PhAndRange",
-                                  {"--acid", "4.76@0.1", "--ph", "7", "--range", "0", "14", "1"},
-                                  2,
-                                  "--ph excludes --range"}),
+    ::testing::Values(
+        LogcRefusedCase{
+            "EmptyGrid", {"--acid", "4.76@0.1", "--range", "2", "8", "-1"}, 1, "empty grid: "},
+        LogcRefusedCase{"BadAcid",
+                        {"--acid", "4.76@0", "--ph", "7"},
+                        1,
+                        "value error: the concentration of acid 1"},
+        LogcRefusedCase{"UnreadableRange",
+                        {"--acid", "4.76@0.1", "--range", "0", "x", "1"},
+                        2,
+                        "corvane-calc: --range"},
+        LogcRefusedCase{"PhAndRange",
+                        {"--acid", "4.76@0.1", "--ph", "7", "--range", "0", "14", "1"},
+                        2,
+                        "--ph excludes --range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -132,14 +132,14 @@ TEST(PhReport, TextAndCsvForms) {
     EXPECT_NE(csv.out.find(",1,1,0,"), std::string::npos);
 }
 
-struct RefusedCase {
+struct PhRefusedCase {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
     std::string report; // the start of the standard error text
 };
 
-class PhRefusals : public ::testing::TestWithParam<RefusedCase> {};
+class PhRefusals : public ::testing::TestWithParam<PhRefusedCase> {};
 
 TEST_P(PhRefusals, ReportOnTheErrorStream) {
     std::vector<std::string> args = GetParam().args;
@@ -153,41 +153,41 @@ TEST_P(PhRefusals, ReportOnTheErrorStream) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhRefusals,
     ::testing::Values(
-        RefusedCase{"NegativeConcentration",
-                    {"--acid", "4.76@-0.1"},
-                    1,
-                    "value error: the concentration of acid 1"},
-        RefusedCase{"ZeroConcentrationOfTheSecondAcid",
-                    {"--acid", "4.76@0.1", "--acid", "9.2@0"},
-                    1,
-                    "value error: the concentration of acid 2"},
-        RefusedCase{
+        PhRefusedCase{"NegativeConcentration",
+                      {"--acid", "4.76@-0.1"},
+                      1,
+                      "value error: the concentration of acid 1"},
+        PhRefusedCase{"ZeroConcentrationOfTheSecondAcid",
+                      {"--acid", "4.76@0.1", "--acid", "9.2@0"},
+                      1,
+                      "value error: the concentration of acid 2"},
+        PhRefusedCase{
             "ChargeOutOfRange", {"--acid", "4.76@0.1:+7"}, 1, "value error: the charge of acid 1"},
-        RefusedCase{"NanPkw", {"--pkw", "nan"}, 1, "value error: pKw"},
-        RefusedCase{"NegativeStrongBase",
-                    {"--strong-base", "-1"},
-                    1,
-                    "value error: the strong base concentration"},
-        RefusedCase{"NoConcentration",
-                    {"--acid", "4.76"},
-                    2,
-                    "corvane-calc: --acid: \"4.76\" has no concentration"},
-        RefusedCase{"ChargeNotWhole",
-                    {"--acid", "4.76@0.1:+1.5"},
-                    2,
-                    "corvane-calc: --acid: \"4.76@0.1:+1.5\" has a charge that is not a whole"},
-        RefusedCase{"TwoSigns",
-                    {"--acid", "4.76@0.1:+-1"},
-                    2,
-                    "corvane-calc: --acid: \"4.76@0.1:+-1\" has a charge that is not a whole"},
-        RefusedCase{"ConcentrationNotANumber",
-                    {"--acid", "4.76@lots"},
-                    2,
-                    "corvane-calc: --acid: could not convert text to a number: \"lots\""},
-        RefusedCase{"BaseNotANumber",
-                    {"--base", "0.1M"},
-                    2,
-                    "corvane-calc: --strong-base: could not convert text to a number"}),
+        PhRefusedCase{"NanPkw", {"--pkw", "nan"}, 1, "value error: pKw"},
+        PhRefusedCase{"NegativeStrongBase",
+                      {"--strong-base", "-1"},
+                      1,
+                      "value error: the strong base concentration"},
+        PhRefusedCase{"NoConcentration",
+                      {"--acid", "4.76"},
+                      2,
+                      "corvane-calc: --acid: \"4.76\" has no concentration"},
+        PhRefusedCase{"ChargeNotWhole",
+                      {"--acid", "4.76@0.1:+1.5"},
+                      2,
+                      "corvane-calc: --acid: \"4.76@0.1:+1.5\" has a charge that is not a whole"},
+        PhRefusedCase{"TwoSigns",
+                      {"--acid", "4.76@0.1:+-1"},
+                      2,
+                      "corvane-calc: --acid: \"4.76@0.1:+-1\" has a charge that is not a whole"},
+        PhRefusedCase{"ConcentrationNotANumber",
+                      {"--acid", "4.76@lots"},
+                      2,
+                      "corvane-calc: --acid: could not convert text to a number: \"lots\""},
+        PhRefusedCase{"BaseNotANumber",
+                      {"--base", "0.1M"},
+                      2,
+                      "corvane-calc: --strong-base: could not convert text to a number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -233,14 +233,14 @@ TEST(TitrationReport, TextAndCsvForms) {
     EXPECT_NE(csv.out.find("\nhalf-equivalence,12.5,4.760"), std::string::npos) << csv.out;
 }
 
-struct RefusedCase {
+struct TitrateRefusedCase {
     const char* name;
     std::vector<std::string> args; // after the sample and --volume 25
     int exitCode;
     std::string report;
 };
 
-class TitrationRefusals : public ::testing::TestWithParam<RefusedCase> {};
+class TitrationRefusals : public ::testing::TestWithParam<TitrateRefusedCase> {};
 
 TEST_P(TitrationRefusals, ReportOnTheErrorStream) {
     std::vector<std::string> args{"titrate", "--acid", "4.76@0.1"};
@@ -254,49 +254,52 @@ TEST_P(TitrationRefusals, ReportOnTheErrorStream) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitrationRefusals,
     ::testing::Values(
-        RefusedCase{"ZeroSampleVolume",
-                    {"--volume", "0", "--titrant", "base@0.1", "--to", "50"},
-                    1,
-                    "value error: "},
-        RefusedCase{"TitrantOfNoConcentration",
-                    {"--volume", "25", "--titrant", "base@0", "--to", "50"},
-                    1,
-                    "value error: "},
-        RefusedCase{"OnePoint",
-                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1"},
-                    1,
-                    "value error: a volume grid needs at least two points"},
-        RefusedCase{"NegativeFinalVolume",
-                    {"--volume", "25", "--titrant", "base@0.1", "--to", "-5"},
-                    1,
-                    "value error: the final volume"},
-        RefusedCase{"UnknownTitrant",
-                    {"--volume", "25", "--titrant", "water@1", "--to", "50"},
-                    2,
-                    "corvane-calc: --titrant: the library has no acid called \"water\""},
-        RefusedCase{"UnreadableTitrant",
-                    {"--volume", "25", "--titrant", "base@x", "--to", "50"},
-                    2,
-                    "corvane-calc: --titrant: could not convert"},
+        TitrateRefusedCase{"ZeroSampleVolume",
+                           {"--volume", "0", "--titrant", "base@0.1", "--to", "50"},
+                           1,
+                           "value error: "},
+        TitrateRefusedCase{"TitrantOfNoConcentration",
+                           {"--volume", "25", "--titrant", "base@0", "--to", "50"},
+                           1,
+                           "value error: "},
+        TitrateRefusedCase{
+            "OnePoint",
+            {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1"},
+            1,
+            "value error: a volume grid needs at least two points"},
+        TitrateRefusedCase{"NegativeFinalVolume",
+                           {"--volume", "25", "--titrant", "base@0.1", "--to", "-5"},
+                           1,
+                           "value error: the final volume"},
+        TitrateRefusedCase{"UnknownTitrant",
+                           {"--volume", "25", "--titrant", "water@1", "--to", "50"},
+                           2,
+                           "corvane-calc: --titrant: the library has no acid called \"water\""},
+        TitrateRefusedCase{"UnreadableTitrant",
+                           {"--volume", "25", "--titrant", "base@x", "--to", "50"},
+                           2,
+                           "corvane-calc: --titrant: could not convert"},
         // Acetic acid added to acetic acid: no jump to draw.
-        RefusedCase{"TitrantThatCannotTitrate",
-                    {"--volume", "25", "--titrant", "acetic@0.1", "--to", "50"},
-                    1,
-                    "value error: the titrant cannot titrate this sample"},
-        RefusedCase{"PointsNotWhole",
-                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1e3"},
-                    2,
-                    "corvane-calc: --points: \"1e3\" is not a whole number"},
-        RefusedCase{"NegativePoints",
-                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points=-5"},
-                    2,
-                    "corvane-calc: --points: \"-5\" is not a whole number"},
-        RefusedCase{"PointsAndStep",
-                    {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "5",
-                     "--step", "1"},
-                    2,
-                    "--points excludes --step"},
-        RefusedCase{"NoFinalVolume", {"--volume", "25", "--titrant", "base@0.1"}, 2, "--to"}),
+        TitrateRefusedCase{"TitrantThatCannotTitrate",
+                           {"--volume", "25", "--titrant", "acetic@0.1", "--to", "50"},
+                           1,
+                           "value error: the titrant cannot titrate this sample"},
+        TitrateRefusedCase{
+            "PointsNotWhole",
+            {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points", "1e3"},
+            2,
+            "corvane-calc: --points: \"1e3\" is not a whole number"},
+        TitrateRefusedCase{"NegativePoints",
+                           {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points=-5"},
+                           2,
+                           "corvane-calc: --points: \"-5\" is not a whole number"},
+        TitrateRefusedCase{"PointsAndStep",
+                           {"--volume", "25", "--titrant", "base@0.1", "--to", "50", "--points",
+                            "5", "--step", "1"},
+                           2,
+                           "--points excludes --step"},
+        TitrateRefusedCase{
+            "NoFinalVolume", {"--volume", "25", "--titrant", "base@0.1"}, 2, "--to"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

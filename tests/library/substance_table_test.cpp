@@ -13,7 +13,8 @@
 namespace corvane {
 namespace {
 
-const std::string header = "name,formula,acid,acid_units,base_equivalents,other_names,source\n";
+const std::string substanceHeader =
+    "name,formula,acid,acid_units,base_equivalents,other_names,source\n";
 
 std::vector<LibraryAcid> twoAcids() {
     return {{"acetic", "CH3COOH", {4.76}, 0, 0, {}, "Harris"},
@@ -23,7 +24,7 @@ std::vector<LibraryAcid> twoAcids() {
 TEST(ReadSubstanceTable, ReadsEntriesPointingIntoTheAcids) {
     const std::vector<LibraryAcid> acids = twoAcids();
     const std::vector<LibrarySubstance> substances = readSubstanceTable(
-        header +
+        substanceHeader +
             "sodium-acetate,CH3COONa,acetic,1,1,acetate;NaOAc,\"Stoichiometry, by formula\"\n" +
             "disodium-hydrogen-phosphate,Na2HPO4,phosphoric,1,2,,Formula",
         "fixture.csv", acids);
@@ -38,18 +39,18 @@ TEST(ReadSubstanceTable, ReadsEntriesPointingIntoTheAcids) {
     EXPECT_TRUE(substances[1].otherNames.empty());
 }
 
-struct Malformed {
+struct MalformedSubstance {
     const char* name;
     std::string line;
     const char* message;
 };
 
-class MalformedSubstances : public ::testing::TestWithParam<Malformed> {};
+class MalformedSubstances : public ::testing::TestWithParam<MalformedSubstance> {};
 
 TEST_P(MalformedSubstances, FailNamingTheLine) {
     const std::vector<LibraryAcid> acids = twoAcids();
     try {
-        readSubstanceTable(header + GetParam().line, "substances.csv", acids);
+        readSubstanceTable(substanceHeader + GetParam().line, "substances.csv", acids);
         ADD_FAILURE() << "read without a failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.message(), std::string("substances.csv line 2: ") + GetParam().message);
@@ -59,24 +60,26 @@ TEST_P(MalformedSubstances, FailNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedSubstances,
     ::testing::Values(
-        Malformed{"UnknownAcid", "x,X,vinegar,1,1,,S",
-                  "the acid \"vinegar\" is not in the library"},
-        Malformed{"NameOfAnAcid", "acetic,X,acetic,1,1,,S",
-                  "the name \"acetic\" is used twice (by an acid or a substance)"},
-        Malformed{"UpperCaseName", "Borax,X,acetic,1,1,,S",
-                  "the name \"Borax\" is not lower-case letters, digits and hyphens"},
-        Malformed{"MoreEquivalentsThanProtons", "x,X,acetic,1,2,,S",
-                  "the base equivalents \"2\" are outside 0 to the 1 protons of the acid"},
-        Malformed{"NegativeEquivalents", "x,X,acetic,1,-1,,S",
-                  "the base equivalents \"-1\" are outside 0 to the 1 protons of the acid"},
-        Malformed{"FractionalUnits", "x,X,acetic,1.5,1,,S",
-                  "the acid units \"1.5\" are not a whole number from 1 to 10"},
-        Malformed{"EmptyOtherName", "x,X,acetic,1,1,a;;b,S",
-                  "the other names \"a;;b\" hold an empty one"},
-        Malformed{"NoSource", "x,X,acetic,1,1,,", "the source of \"x\" is empty"},
-        Malformed{"SixFields", "x,X,acetic,1,1,S",
-                  "expected 7 fields (name,formula,acid,acid_units,base_equivalents,other_names,"
-                  "source), found 6"}),
+        MalformedSubstance{"UnknownAcid", "x,X,vinegar,1,1,,S",
+                           "the acid \"vinegar\" is not in the library"},
+        MalformedSubstance{"NameOfAnAcid", "acetic,X,acetic,1,1,,S",
+                           "the name \"acetic\" is used twice (by an acid or a substance)"},
+        MalformedSubstance{"UpperCaseName", "Borax,X,acetic,1,1,,S",
+                           "the name \"Borax\" is not lower-case letters, digits and hyphens"},
+        MalformedSubstance{"MoreEquivalentsThanProtons", "x,X,acetic,1,2,,S",
+                           "the base equivalents \"2\" are outside 0 to the 1 protons of the acid"},
+        MalformedSubstance{
+            "NegativeEquivalents", "x,X,acetic,1,-1,,S",
+            "the base equivalents \"-1\" are outside 0 to the 1 protons of the acid"},
+        MalformedSubstance{"FractionalUnits", "x,X,acetic,1.5,1,,S",
+                           "the acid units \"1.5\" are not a whole number from 1 to 10"},
+        MalformedSubstance{"EmptyOtherName", "x,X,acetic,1,1,a;;b,S",
+                           "the other names \"a;;b\" hold an empty one"},
+        MalformedSubstance{"NoSource", "x,X,acetic,1,1,,", "the source of \"x\" is empty"},
+        MalformedSubstance{
+            "SixFields", "x,X,acetic,1,1,S",
+            "expected 7 fields (name,formula,acid,acid_units,base_equivalents,other_names,"
+            "source), found 6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct KnownSubstance {
@@ -118,7 +121,7 @@ TEST(SubstanceLibrary, HoldsTheSubstancesACourseWeighsOut) {
     EXPECT_FALSE(findEntry("vinegar").has_value());
 }
 
-std::vector<std::string> namesOf(const std::vector<LibraryEntry>& entries) {
+std::vector<std::string> foundNames(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> names;
     for (const LibraryEntry& entry : entries) {
         names.push_back(entry.name());
@@ -126,7 +129,7 @@ std::vector<std::string> namesOf(const std::vector<LibraryEntry>& entries) {
     return names;
 }
 
-bool holds(const std::vector<std::string>& names, const std::string& name) {
+bool listsName(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -150,12 +153,12 @@ TEST(SearchLibrary, FindsAcidsByTheNamesOfWhatIsMadeOfThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
-        const std::vector<std::string> names = namesOf(searchLibrary(c.query));
+        const std::vector<std::string> names = foundNames(searchLibrary(c.query));
         for (const std::string& name : c.found) {
-            EXPECT_TRUE(holds(names, name)) << name;
+            EXPECT_TRUE(listsName(names, name)) << name;
         }
     }
-    EXPECT_FALSE(holds(namesOf(searchLibrary("ammonia")), "acetic"));
+    EXPECT_FALSE(listsName(foundNames(searchLibrary("ammonia")), "acetic"));
     EXPECT_EQ(searchLibrary("").size(), acidLibrary().size() + substanceLibrary().size());
     EXPECT_TRUE(searchLibrary("no such thing").empty());
 }

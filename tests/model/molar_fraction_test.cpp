@@ -3,6 +3,7 @@
 #include "model/molar_fraction.h"
 #include "model/number_text.h"
 #include "model/ph_grid.h"
+#include "non_finite.h"
 
 #include <bit>
 #include <cmath>
@@ -16,8 +17,8 @@
 namespace corvane {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 // The textbook expressions transcribed literally: every constant recomputed on every call.
 struct LiteralModel {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/number_text.h"
+#include "non_finite.h"
 
 #include <array>
 #include <bit>
@@ -15,8 +16,8 @@
 namespace corvane {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 struct TextCase {
     double value;

@@ -2,6 +2,7 @@
 #include "model/failure.h"
 #include "model/number_text.h"
 #include "model/ph_grid.h"
+#include "non_finite.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,8 +12,8 @@
 namespace corvane {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 std::vector<std::string> printed(const std::vector<double>& grid) {
     std::vector<std::string> texts;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "non_finite.h"
 #include "plot/fraction_scale.h"
 
 #include <cmath>
@@ -9,8 +10,8 @@
 namespace corvane {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 TEST(FractionScale, DefaultRangesAreTheWholeFractionsAndTenDecades) {
     EXPECT_EQ(defaultFractionRange(FractionScale::Linear).min, -0.05);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "non_finite.h"
 #include "plot/legend_placement.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ TEST_P(LegendCostTest, CountsPointsStrictlyInsidePlusOnePerCurveEnteringTheBox) 
     EXPECT_EQ(legendCost(box, GetParam().curves), GetParam().cost) << GetParam().name;
 }
 
-constexpr double nan = NAN;
+using test::nan;
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, LegendCostTest,

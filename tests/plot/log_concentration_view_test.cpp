@@ -27,7 +27,7 @@
 namespace corvane {
 namespace {
 
-PlotWindow& drawn(PlotWindows& plots, const std::vector<double>& pks, int times) {
+PlotWindow& drawnPlot(PlotWindows& plots, const std::vector<double>& pks, int times) {
     for (int i = 0; i < times; ++i) {
         plots.draw(pks);
     }
@@ -41,7 +41,7 @@ QValueAxis& valueAxis(PlotWindow& window) {
     return *qobject_cast<QValueAxis*>(window.chart().axes(Qt::Vertical).value(0));
 }
 
-std::vector<QLineSeries*> lines(PlotWindow& window) {
+std::vector<QLineSeries*> allLines(PlotWindow& window) {
     std::vector<QLineSeries*> all;
     for (QAbstractSeries* series : window.chart().series()) {
         all.push_back(static_cast<QLineSeries*>(series));
@@ -90,14 +90,14 @@ double aceticPh(double c) {
 
 // The species curves and water's lines, without the pH marker.
 std::vector<QLineSeries*> linesWithoutMarker(PlotWindow& window) {
-    std::vector<QLineSeries*> all = lines(window);
+    std::vector<QLineSeries*> all = allLines(window);
     std::erase(all, window.logConcentrationView().phMarker());
     return all;
 }
 
 TEST(LogConcentrationView, DrawsEverySpeciesTimesCWithWatersLines) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     EXPECT_FALSE(window.logConcentrationView().action().isChecked());
     EXPECT_EQ(window.logConcentrationView().concentrationField().text(), "0.1");
 
@@ -126,7 +126,7 @@ TEST(LogConcentrationView, DrawsEverySpeciesTimesCWithWatersLines) {
 
 TEST(LogConcentrationView, ATypedConcentrationMovesTheSpeciesNotWater) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     window.logConcentrationView().action().trigger();
     typeConcentration(window, " 1e-3 ");
     EXPECT_EQ(window.logConcentrationView().concentration(), 1e-3);
@@ -147,24 +147,24 @@ TEST(LogConcentrationView, ATypedConcentrationMovesTheSpeciesNotWater) {
     // legend's order of drawing.
     plots.draw(std::vector{4.76});
     ASSERT_EQ(linesWithoutMarker(window).size(), 6u);
-    EXPECT_NEAR(lines(window).back()->points()[0].y(), logAceticAcid(0.0, 10), 1e-9);
+    EXPECT_NEAR(allLines(window).back()->points()[0].y(), logAceticAcid(0.0, 10), 1e-9);
 }
 
 TEST(LogConcentrationView, SwitchesOffToExactlyTheViewBefore) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {2.15, 7.20, 12.35}, 2);
+    PlotWindow& window = drawnPlot(plots, {2.15, 7.20, 12.35}, 2);
     std::vector<QList<QPointF>> before;
-    for (QLineSeries* series : lines(window)) {
+    for (QLineSeries* series : allLines(window)) {
         before.push_back(series->points());
     }
     window.logConcentrationView().action().trigger();
-    EXPECT_EQ(lines(window).size(), 11u); // 8 curves, water's two lines, the pH marker
+    EXPECT_EQ(allLines(window).size(), 11u); // 8 curves, water's two lines, the pH marker
     window.logConcentrationView().action().trigger();
     EXPECT_FALSE(window.logConcentrationView().isShown());
     EXPECT_EQ(window.logConcentrationView().hydrogenLine(), nullptr);
     EXPECT_EQ(window.logConcentrationView().phMarker(), nullptr);
     EXPECT_FALSE(window.logConcentrationView().solutionPh().has_value());
-    const std::vector<QLineSeries*> after = lines(window);
+    const std::vector<QLineSeries*> after = allLines(window);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t c = 0; c < after.size(); ++c) {
         EXPECT_EQ(after[c]->points(), before[c]);
@@ -178,7 +178,7 @@ TEST(LogConcentrationView, SwitchesOffToExactlyTheViewBefore) {
 // The two logarithmic views exclude each other: either one switched on turns the other off.
 TEST(LogConcentrationView, AndTheLogScaleTakeTurns) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     window.logScaleAction().trigger();
     window.logConcentrationView().action().trigger();
     EXPECT_TRUE(window.logConcentrationView().isShown());
@@ -190,8 +190,8 @@ TEST(LogConcentrationView, AndTheLogScaleTakeTurns) {
     EXPECT_FALSE(window.logConcentrationView().isShown());
     EXPECT_FALSE(window.logConcentrationView().action().isChecked());
     EXPECT_EQ(window.fractionScale(), FractionScale::Log);
-    EXPECT_EQ(lines(window).size(), 2u);
-    EXPECT_NEAR(lines(window)[0]->points()[0].y(), logAcetate(0.0, 1.0), 1e-9);
+    EXPECT_EQ(allLines(window).size(), 2u);
+    EXPECT_NEAR(allLines(window)[0]->points()[0].y(), logAcetate(0.0, 1.0), 1e-9);
     EXPECT_EQ(valueAxis(window).min(), -10.0);
 }
 
@@ -199,7 +199,7 @@ TEST(LogConcentrationView, AndTheLogScaleTakeTurns) {
 // the view stays as it was (off, or on at the last good C).
 TEST(LogConcentrationView, RefusesAConcentrationThatIsNoPositiveNumber) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     for (const QString text : {"abc", "0", "-0.1", "inf", "nan", ""}) {
         SCOPED_TRACE(text.toStdString());
         corvane::testing::CapturedErrors errors;
@@ -207,7 +207,7 @@ TEST(LogConcentrationView, RefusesAConcentrationThatIsNoPositiveNumber) {
         window.logConcentrationView().action().trigger();
         EXPECT_FALSE(window.logConcentrationView().isShown());
         EXPECT_FALSE(window.logConcentrationView().action().isChecked());
-        EXPECT_EQ(lines(window).size(), 2u);
+        EXPECT_EQ(allLines(window).size(), 2u);
         EXPECT_FALSE(errors.text().empty());
         EXPECT_EQ(window.statusBar()->currentMessage().toStdString(),
                   QString::fromStdString(errors.text()).trimmed().toStdString());
@@ -216,14 +216,14 @@ TEST(LogConcentrationView, RefusesAConcentrationThatIsNoPositiveNumber) {
     typeConcentration(window, "0.01");
     window.logConcentrationView().action().trigger();
     ASSERT_TRUE(window.logConcentrationView().isShown());
-    const QList<QPointF> shown = lines(window)[0]->points();
+    const QList<QPointF> shown = allLines(window)[0]->points();
     corvane::testing::CapturedErrors errors;
     typeConcentration(window, "-1");
     EXPECT_NE(errors.text().find("value error: the total concentration C, -1.0 mol/L"),
               std::string::npos)
         << errors.text();
     EXPECT_EQ(window.logConcentrationView().concentration(), 0.01);
-    EXPECT_EQ(lines(window)[0]->points(), shown);
+    EXPECT_EQ(allLines(window)[0]->points(), shown);
 }
 
 // A refused C does not stay typed in the field, where it would read as the C drawn: the
@@ -272,7 +272,7 @@ TEST(LogConcentrationView, RefusedConcentrationLeavesTheFieldAtTheOneInUse) {
 // in pure water); so does the view, naming the limit, and it stays as it was.
 TEST(LogConcentrationView, RefusesAConcentrationAboveWhatASolutionHolds) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     for (const QString text : {"100", "60.000001", "1e300"}) {
         SCOPED_TRACE(text.toStdString());
         corvane::testing::CapturedErrors errors;
@@ -300,7 +300,7 @@ TEST(LogConcentrationView, RefusesAConcentrationAboveWhatASolutionHolds) {
 // [A-] for acetic acid), as the titration window's diagram marks its sample's.
 TEST(LogConcentrationView, MarksTheSolutionsPhWhereTheProtonConditionHolds) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     window.logConcentrationView().action().trigger();
     LogConcentrationView& view = window.logConcentrationView();
     ASSERT_NE(view.phMarker(), nullptr);
@@ -327,7 +327,7 @@ TEST(LogConcentrationView, MarksTheSolutionsPhWhereTheProtonConditionHolds) {
 // and of water's ions, as its axis does; the fractions come back with the view switched off.
 TEST(LogConcentrationView, ReadsOutTheLogConcentrationsUnderThePointer) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     window.logConcentrationView().action().trigger();
     QWidget& viewport = *window.view().viewport();
     const QRectF plot = window.chart().plotArea();
@@ -361,7 +361,7 @@ TEST(LogConcentrationView, ReadsOutTheLogConcentrationsUnderThePointer) {
 // point, and nothing drawn is infinite or NaN.
 TEST(LogConcentrationView, LeavesOutConcentrationsThatUnderflow) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, std::vector<double>(30, 10.0), 1);
+    PlotWindow& window = drawnPlot(plots, std::vector<double>(30, 10.0), 1);
     typeConcentration(window, "1e-300");
     window.logConcentrationView().action().trigger();
     ASSERT_TRUE(window.logConcentrationView().isShown());

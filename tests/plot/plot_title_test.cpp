@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "non_finite.h"
 #include "plot/plot_title.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST_P(PlotTitleTest, ListsEveryPkaInShortestTextEachEndedByTabAndSpace) {
     EXPECT_EQ(plotTitle(GetParam().pks), GetParam().title);
 }
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+using test::inf;
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, PlotTitleTest,

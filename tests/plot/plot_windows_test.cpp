@@ -20,7 +20,7 @@
 namespace corvane {
 namespace {
 
-std::vector<QLineSeries*> lines(PlotWindow& window) {
+std::vector<QLineSeries*> checkedLines(PlotWindow& window) {
     std::vector<QLineSeries*> found;
     for (QAbstractSeries* series : window.chart().series()) {
         auto* line = qobject_cast<QLineSeries*>(series);
@@ -32,14 +32,14 @@ std::vector<QLineSeries*> lines(PlotWindow& window) {
 
 std::vector<std::string> seriesNames(PlotWindow& window) {
     std::vector<std::string> names;
-    for (QLineSeries* line : lines(window)) {
+    for (QLineSeries* line : checkedLines(window)) {
         names.push_back(line->name().toStdString());
     }
     return names;
 }
 
 // The labels the legend shows once its pending layout has run.
-std::vector<std::string> legendLabels(PlotWindow& window) {
+std::vector<std::string> visibleLegendLabels(PlotWindow& window) {
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<std::string> labels;
     for (QLegendMarker* marker : window.chart().legend()->markers()) {
@@ -63,10 +63,10 @@ TEST(PlotWindows, DrawsOneSolidUnmarkedCurvePerSpeciesWithTheModelsValues) {
     EXPECT_EQ(window->windowTitle().toStdString(), "pk1: 2.15  pk2: 7.2  pk3: 12.35");
     EXPECT_EQ(window->chart().title(), "Corvane Graphic");
     EXPECT_EQ(seriesNames(*window), (std::vector<std::string>{"A", "H1A", "H2A", "H3A"}));
-    EXPECT_EQ(legendLabels(*window), (std::vector<std::string>{"A", "H1A", "H2A", "H3A"}));
+    EXPECT_EQ(visibleLegendLabels(*window), (std::vector<std::string>{"A", "H1A", "H2A", "H3A"}));
 
     const Molar_fraction model(pks, 0, 14, 0.1);
-    const std::vector<QLineSeries*> curves = lines(*window);
+    const std::vector<QLineSeries*> curves = checkedLines(*window);
     for (std::size_t i = 0; i < curves.size(); ++i) {
         QLineSeries& line = *curves[i];
         EXPECT_EQ(line.pen().style(), Qt::SolidLine);
@@ -105,7 +105,7 @@ TEST(PlotWindows, WithoutPkaDrawsOneFlatCurveAInAWindowWithAnEmptyKey) {
     EXPECT_EQ(window->title(), "");
     EXPECT_FALSE(window->windowTitle().isEmpty()) << "the window manager still gets a name";
     ASSERT_EQ(seriesNames(*window), std::vector<std::string>{"A"});
-    for (const QPointF& point : lines(*window)[0]->points()) {
+    for (const QPointF& point : checkedLines(*window)[0]->points()) {
         EXPECT_EQ(point.y(), 1.0);
     }
 }
@@ -119,7 +119,7 @@ TEST(PlotWindows, DrawingTheSameTitleAgainAddsTheCurvesBesideTheOldOnes) {
     EXPECT_EQ(plots.openCount(), 1u);
     EXPECT_EQ(plots.find("pk1: 4.76\t "), first);
     EXPECT_EQ(seriesNames(*first), (std::vector<std::string>{"A", "H1A", "A", "H1A"}));
-    EXPECT_EQ(legendLabels(*first), (std::vector<std::string>{"A", "H1A", "A", "H1A"}));
+    EXPECT_EQ(visibleLegendLabels(*first), (std::vector<std::string>{"A", "H1A", "A", "H1A"}));
     // The box grows to hold the new rows under the old ones.
     EXPECT_GT(first->chart().legend()->geometry().height(), 1.7 * twoRows);
 }
@@ -131,7 +131,7 @@ TEST(PlotWindows, ColoursFollowTab10AndContinueAcrossTheCurvesOfAReusedWindow) {
     const std::vector<double> sixPkas{1.5, 3.2, 5.1, 7.4, 9.9, 12.6};
     plots.draw(sixPkas);
     plots.draw(sixPkas);
-    const std::vector<QLineSeries*> curves = lines(*plots.find(plotTitle(sixPkas)));
+    const std::vector<QLineSeries*> curves = checkedLines(*plots.find(plotTitle(sixPkas)));
     ASSERT_EQ(curves.size(), 14u);
     for (std::size_t i = 0; i < curves.size(); ++i) {
         EXPECT_EQ(curves[i]->pen().color(), tab10[i % 10]) << "curve " << i;
@@ -151,7 +151,7 @@ TEST(PlotWindows, DifferentPkaValuesOpenAnotherWindowAndLeaveTheFirstAlone) {
     EXPECT_NE(old, fresh);
     EXPECT_EQ(old->chart().series().size(), 2);
     const Molar_fraction model(std::vector{4.8}, 0, 14, 0.1);
-    EXPECT_EQ(lines(*fresh)[1]->at(48).y(), model.FK(48 * 0.1, 1));
+    EXPECT_EQ(checkedLines(*fresh)[1]->at(48).y(), model.FK(48 * 0.1, 1));
 }
 
 TEST(PlotWindows, AModelFailureTouchesNoWindow) {

@@ -36,8 +36,8 @@ public:
                                                        {TitrationInput::StrongBase, "0"}};
 };
 
-ComponentRow row(const char* pkas, const char* concentration, const char* charge,
-                 const char* equivalents, const char* name = "") {
+ComponentRow namedRow(const char* pkas, const char* concentration, const char* charge,
+                      const char* equivalents, const char* name = "") {
     ComponentRow component;
     component.name = name;
     component.pkas = pkas;
@@ -49,7 +49,7 @@ ComponentRow row(const char* pkas, const char* concentration, const char* charge
 
 // Ammonia is ammonium (NH4+, pKa 9.25) that has given its proton to strong base: the model's
 // NH4+ with no counter-ion.
-const ComponentRow ammonia = row("9.25", "0.1", "1", "1", "ammonium");
+const ComponentRow ammonia = namedRow("9.25", "0.1", "1", "1", "ammonium");
 
 // 25 mL of 0.1 M HCl with 0.1 M ammonia: the acid is used up at 0.1 x 25 / 0.1 = 25 mL, so
 // the final volume defaults to 1.5 x 25 = 37.5 mL.
@@ -85,8 +85,8 @@ TEST(TitrantSolutionRequest, DefaultsTheFinalVolumeFromTheLastStoichiometricPoin
     SolutionTitrantForm form;
     form.texts[TitrationInput::StrongAcid] = "0.1";
     form.texts[TitrationInput::PKw] = "13.8";
-    form.rows = {row("4.76", "0.01", "0", "0")};
-    form.titrantRows = {row("6.35, 10.33", "0.05", "0", "2")};
+    form.rows = {namedRow("4.76", "0.01", "0", "0")};
+    form.titrantRows = {namedRow("6.35, 10.33", "0.05", "0", "2")};
     form.titrantTexts[TitrationInput::StrongBase] = "0.02";
     const TitrationRequest request = readTitrationRequest(form);
     const Solution& titrant = request.setup.titrantSolution;
@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Acetic acid added to acetic acid: no equivalence point at any volume.
         RefusedCase{"CannotTitrate",
-                    {row("4.76", "0.1", "0", "0")},
+                    {namedRow("4.76", "0.1", "0", "0")},
                     "0",
-                    {row("4.76", "0.1", "0", "0")},
+                    {namedRow("4.76", "0.1", "0", "0")},
                     "0",
                     "the titrant cannot titrate this sample"},
         RefusedCase{"Empty", {}, "0.1", {}, "0", "the titrant solution holds nothing"},
         RefusedCase{"BadCell",
                     {},
                     "0.1",
-                    {row("9.25", "zero", "1", "1")},
+                    {namedRow("9.25", "zero", "1", "1")},
                     "0",
                     "Titrant component 1, C (mol/L): \"zero\" is not a number"},
         RefusedCase{"NegativeBase",

@@ -32,7 +32,7 @@ protected:
     }
 };
 
-const std::string block476 = "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n";
+const std::string shownBlock476 = "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n";
 
 TEST_F(FormFlow, ACountOpensThatManyFieldsAndALowerOneClosesTheRestKeepingTheirTexts) {
     choose(app.numpKs, "3 pKas");
@@ -50,7 +50,7 @@ TEST_F(FormFlow, ACountOpensThatManyFieldsAndALowerOneClosesTheRestKeepingTheirT
     // Only pKa1 is read.
     click(app.botonOk);
     computeOneValue("4.76");
-    EXPECT_EQ(results(), block476);
+    EXPECT_EQ(results(), shownBlock476);
 
     choose(app.numpKs, "");
     EXPECT_EQ(pKaFieldsOpen(), std::vector<bool>(6, false));
@@ -112,7 +112,7 @@ TEST_F(FormFlow, TwoRequestsAppendTwoBlocksAfterTypedText) {
     Molar_fraction model({4.76}, 3, 1, 1);
     const std::string range = resultsBlock(model.getvalues());
     ASSERT_EQ(range.substr(range.find('\n') + 1, 4), "1.0\t");
-    EXPECT_EQ(results(), "my notes\n" + block476 + range);
+    EXPECT_EQ(results(), "my notes\n" + shownBlock476 + range);
     EXPECT_TRUE(app.Graficar->isEnabled());
 }
 

@@ -4,9 +4,9 @@
 // the standard error stream and shown to the user.
 
 #include "failing_device.h"
-#include "model/failure.h"
 #include "file_size_limit.h"
 #include "modal_watch.h"
+#include "model/failure.h"
 #include "ui/results_file.h"
 #include "window_fixture.h"
 
@@ -28,7 +28,7 @@ using testing::FailingDevice;
 using testing::FileSizeLimit;
 using testing::WindowTest;
 
-const QByteArray block476 = "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n";
+const QByteArray savedBlock476 = "pH\tf0\t\tf1\t\t\n4.76\t5.000E-01\t\t5.000E-01\t\t\n";
 
 QByteArray contents(const QString& fileName) {
     QFile file(fileName);
@@ -102,7 +102,7 @@ TEST_F(Saving, TheFileHoldsTheAreaAndOneMoreLineEnd) {
              enterPkas("1 pKa", {"4.76"});
              computeOneValue("4.76");
          },
-         block476 + "\n"},
+         savedBlock476 + "\n"},
         {"typed text, non-ASCII and no-break spaces",
          [this] { app.textResults->setPlainText(QStringLiteral("S\u00e4ure\u00a0pK\u2090\nend")); },
          QByteArray("S\xc3\xa4ure\xc2\xa0pK\xe2\x82\x90\nend\n")},
@@ -127,7 +127,7 @@ TEST_F(Saving, SavingTwiceToOneNameReplacesTheFirstFile) {
     computeOneValue("4.76");
     const QString name = fileName("results");
     save(name);
-    ASSERT_EQ(contents(name), block476 + block476 + "\n");
+    ASSERT_EQ(contents(name), savedBlock476 + savedBlock476 + "\n");
 
     app.textResults->setPlainText("short");
     save(name);

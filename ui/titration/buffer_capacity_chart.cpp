@@ -16,7 +16,7 @@ namespace corvane {
 
 namespace {
 
-constexpr double headroom = 1.05;
+constexpr double betaHeadroom = 1.05;
 constexpr double waterWingLow = 2.0;
 constexpr double waterWingHigh = 12.0;
 
@@ -83,7 +83,7 @@ void BufferCapacityChart::showCurve(const TitrationResults& results) {
     }
     beta_->replace(points);
     curve_ = results.buffer;
-    largestBeta_ = largest > 0 ? largest * headroom : 1;
+    largestBeta_ = largest > 0 ? largest * betaHeadroom : 1;
     resetView();
 }
 

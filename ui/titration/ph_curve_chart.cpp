@@ -4,6 +4,7 @@
 #include "desktop/axis_view.h"
 #include "model/number_text.h"
 #include "model/ph_grid.h"
+#include "ui/titration/results_panel.h"
 
 #include <QChart>
 #include <QLegend>
@@ -21,7 +22,7 @@ namespace {
 // The pH axis's round intervals over 0 ... 14 (tickSpacing gives 2); the slope axis has as many.
 constexpr int phIntervals = 7;
 // Room above the highest point, so it does not sit on the frame.
-constexpr double headroom = 1.05;
+constexpr double slopeHeadroom = 1.05;
 // The least top of the slope axis, in pH units per final volume.
 constexpr double leastSlopeTop = 10.0;
 
@@ -34,10 +35,6 @@ double roundUp(double value) {
         }
     }
     return 10.0 * magnitude;
-}
-
-QString volumeText(double volume) {
-    return QString::number(volume, 'g', 6);
 }
 
 // Qt Charts misdraws non-finite points; a curve simply has a gap there.
@@ -163,7 +160,8 @@ void PhCurveChart::showCurve(const TitrationResults& results) {
     const bool falling = -low > high;
     const double steepest = falling ? -low : high;
     const double least = leastSlopeTop / finalVolume_;
-    const double top = phIntervals * roundUp(std::max(steepest * headroom, least) / phIntervals);
+    const double top =
+        phIntervals * roundUp(std::max(steepest * slopeHeadroom, least) / phIntervals);
     smallestSlope_ = falling ? -top : 0.0;
     largestSlope_ = falling ? 0.0 : top;
     resetView();

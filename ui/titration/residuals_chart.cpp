@@ -17,7 +17,7 @@ namespace {
 
 const QString title = QStringLiteral("Residuals (measured − model pH)");
 // Room beyond the largest residual, so it does not sit on the frame.
-constexpr double headroom = 1.1;
+constexpr double residualHeadroom = 1.1;
 // The least reach of the axis: an exact fit still shows a readable axis.
 constexpr double leastReach = 1e-6;
 
@@ -64,7 +64,7 @@ void ResidualsChart::showResiduals(const analysis::FitResult& result) {
         }
     }
     series_->replace(points);
-    reach_ = reach * headroom;
+    reach_ = reach * residualHeadroom;
     lastVolume_ = last > 0 ? last : 1;
     markOutOfDate(false);
     resetView();

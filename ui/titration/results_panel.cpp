@@ -16,7 +16,7 @@ namespace {
 QString fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
-QString significant(double value) {
+QString significantCell(double value) {
     return QString::number(value, 'g', 4);
 }
 QString chargeText(int charge) {
@@ -107,7 +107,7 @@ void ResultsPanel::showSample(const TitrationResults& results) {
     QString summary = QStringLiteral("Sample pH %1").arg(fixed(sample.pH, 2));
     if (davies) {
         summary += QStringLiteral(", ionic strength %1 mol/L (Davies)")
-                       .arg(significant(sample.ionicStrength));
+                       .arg(significantCell(sample.ionicStrength));
     }
     summary_->setText(summary);
     const QString notice = QString::fromStdString(daviesNotice(typed));
@@ -129,16 +129,16 @@ void ResultsPanel::showSample(const TitrationResults& results) {
             const int charge = acid.speciesCharge(protons);
             setRow(*species_, row++,
                    {component, QString::fromStdString(speciesName(protons, charge)),
-                    chargeText(charge), significant(speciation.concentrations[protons]),
-                    significant(speciation.fractions[protons])});
+                    chargeText(charge), significantCell(speciation.concentrations[protons]),
+                    significantCell(speciation.fractions[protons])});
         }
     }
     setRow(*species_, row++,
            {QStringLiteral("water"), QStringLiteral("H+"), QStringLiteral("+1"),
-            significant(sample.hydrogen), QString()});
+            significantCell(sample.hydrogen), QString()});
     setRow(*species_, row,
            {QStringLiteral("water"), QStringLiteral("OH-"), QStringLiteral("-1"),
-            significant(sample.hydroxide), QString()});
+            significantCell(sample.hydroxide), QString()});
 }
 
 void ResultsPanel::showEquivalences(const TitrationResults& results) {

@@ -30,7 +30,7 @@ int columnOf(ComponentInput input) {
     return 1 + static_cast<int>(input);
 }
 
-QString fromStd(const std::string& text) {
+QString fromStdString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -58,7 +58,7 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
     table_->setAccessibleName(QStringLiteral("Sample components"));
     QStringList headers{QStringLiteral("Component")};
     for (ComponentInput input : componentInputs) {
-        headers << fromStd(std::string(inputLabel(input)));
+        headers << fromStdString(std::string(inputLabel(input)));
     }
     table_->setHorizontalHeaderLabels(headers);
     table_->horizontalHeaderItem(columnOf(ComponentInput::Pkas))
@@ -111,12 +111,12 @@ SamplePanel::SamplePanel(MainFormAcid mainFormAcid, QWidget* parent)
     auto* strong = new QFormLayout;
     strong->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     strongAcid_ =
-        new QLineEdit(fromStd(std::string(defaultText(TitrationInput::StrongAcid))), this);
+        new QLineEdit(fromStdString(std::string(defaultText(TitrationInput::StrongAcid))), this);
     strongBase_ =
-        new QLineEdit(fromStd(std::string(defaultText(TitrationInput::StrongBase))), this);
+        new QLineEdit(fromStdString(std::string(defaultText(TitrationInput::StrongBase))), this);
     for (auto [input, field] : {std::pair{TitrationInput::StrongAcid, strongAcid_},
                                 std::pair{TitrationInput::StrongBase, strongBase_}}) {
-        const QString label = fromStd(std::string(inputLabel(input)));
+        const QString label = fromStdString(std::string(inputLabel(input)));
         field->setAccessibleName(label);
         strong->addRow(label, field);
         connect(field, &QLineEdit::textEdited, this, [this] { changed(); });
@@ -159,13 +159,15 @@ void SamplePanel::addComponent(const ComponentRow& component) {
     filling_ = true;
     const int row = table_->rowCount();
     table_->insertRow(row);
-    auto* name = new QTableWidgetItem(component.name.empty() ? typedName : fromStd(component.name));
+    auto* name =
+        new QTableWidgetItem(component.name.empty() ? typedName : fromStdString(component.name));
     name->setFlags(name->flags() & ~Qt::ItemIsEditable);
     name->setData(Qt::UserRole, component.acidUnits);
     name->setData(Qt::UserRole + 1, component.constantsIonicStrength);
     table_->setItem(row, nameColumn, name); // the table owns its items
     for (ComponentInput input : componentInputs) {
-        table_->setItem(row, columnOf(input), new QTableWidgetItem(fromStd(component.text(input))));
+        table_->setItem(row, columnOf(input),
+                        new QTableWidgetItem(fromStdString(component.text(input))));
     }
     filling_ = false;
     table_->setCurrentCell(row, columnOf(ComponentInput::Pkas));
@@ -263,7 +265,7 @@ void SamplePanel::notePkaCell(int row) {
     QStringList notes;
     try {
         for (const std::string& note : unusualPkaNotes(parsePkaList(item->text().toStdString()))) {
-            notes << fromStd(note);
+            notes << fromStdString(note);
         }
     } catch (const Failure&) {
         // Not a list of numbers: Calculate names the cell and what is wrong with it.
@@ -278,7 +280,7 @@ void SamplePanel::notePkaCell(int row) {
     item->setData(Qt::DecorationRole, style()->standardIcon(QStyle::SP_MessageBoxWarning));
     item->setToolTip(QStringLiteral("pKa %1: %2 (%3)")
                          .arg(item->text(), notes.join(QStringLiteral("; ")),
-                              fromStd(std::string(pkaSeparatorHint))));
+                              fromStdString(std::string(pkaSeparatorHint))));
 }
 
 void SamplePanel::cellEdited(int row, int column) {

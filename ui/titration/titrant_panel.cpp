@@ -18,7 +18,7 @@ std::size_t indexOf(TitrationInput input) {
     return static_cast<std::size_t>(input);
 }
 
-QString fromStd(std::string_view text) {
+QString fromUtf8View(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -67,9 +67,9 @@ TitrantPanel::TitrantPanel(QWidget* parent) : QWidget(parent) {
             connect(titrant_, &QComboBox::currentIndexChanged, this,
                     &TitrantPanel::showTitrantInputs);
         }
-        auto* field = new QLineEdit(fromStd(defaultText(input)), this);
-        field->setAccessibleName(fromStd(inputLabel(input)));
-        QLabel* caption = addRow(fromStd(inputLabel(input)), field);
+        auto* field = new QLineEdit(fromUtf8View(defaultText(input)), this);
+        field->setAccessibleName(fromUtf8View(inputLabel(input)));
+        QLabel* caption = addRow(fromUtf8View(inputLabel(input)), field);
         if (input == TitrationInput::TitrantConcentration) {
             concentrationCaption_ = caption;
         }

@@ -48,7 +48,7 @@ namespace corvane {
 
 namespace {
 
-QString significant(double value) {
+QString significantInMessage(double value) {
     return QString::number(value, 'g', 4);
 }
 
@@ -384,7 +384,7 @@ void TitrationWindow::showResults(const TitrationResults& results) {
     copy_->setEnabled(true);
     QString status = QStringLiteral("Calculated %1 points up to %2 mL%3.")
                          .arg(results.curve.size())
-                         .arg(significant(request.finalVolume),
+                         .arg(significantInMessage(request.finalVolume),
                               request.finalVolumeDefaulted
                                   ? QStringLiteral(" (1.5 × the last equivalence volume)")
                                   : QString());
