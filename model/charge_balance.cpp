@@ -290,6 +290,21 @@ double ChargeBalance::stepTerms(const Component& component, double pH, double h,
     return total;
 }
 
+void ChargeBalance::addSlopes(Moments& m, const WeightedSums& sums, double inverse) {
+    // With p_K = term_K / total and the mean proton count <K>, d p_K / d pH =
+    // -ln 10 (K - <K>) p_K; the moments' first and second derivatives follow from the sums.
+    const double mean = sums.mean * inverse;
+    const double spread = 2 * mean * mean - sums.meanSquare * inverse;
+    const double aboveB = sums.aboveTimesK * inverse;
+    const double belowB = sums.belowTimesK * inverse;
+    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
+    m.belowByPh = -ln10 * (belowB - mean * m.below);
+    m.aboveByPhPh =
+        ln10 * ln10 * (sums.aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
+    m.belowByPhPh =
+        ln10 * ln10 * (sums.belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
+}
+
 ChargeBalance::Moments ChargeBalance::moments(const Component& component,
                                               std::span<const double> terms, double total,
                                               bool withSlopes) const {
@@ -343,14 +358,7 @@ ChargeBalance::Moments ChargeBalance::moments(const Component& component,
     meanSquare += rd * rd * terms[r];
     m.above = above * inverse;
     m.below = below * inverse;
-    mean *= inverse;
-    const double spread = 2 * mean * mean - meanSquare * inverse;
-    const double aboveB = aboveTimesK * inverse;
-    const double belowB = belowTimesK * inverse;
-    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
-    m.belowByPh = -ln10 * (belowB - mean * m.below);
-    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
-    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
+    addSlopes(m, {mean, meanSquare, aboveTimesK, aboveTimesK2, belowTimesK, belowTimesK2}, inverse);
     return m;
 }
 
@@ -423,14 +431,7 @@ ChargeBalance::Moments ChargeBalance::walkedMoments(const Component& component, 
     if (!withSlopes) {
         return m;
     }
-    mean *= inverse;
-    const double spread = 2 * mean * mean - meanSquare * inverse;
-    const double aboveB = aboveTimesK * inverse;
-    const double belowB = belowTimesK * inverse;
-    m.aboveByPh = -ln10 * (aboveB - mean * m.above);
-    m.belowByPh = -ln10 * (belowB - mean * m.below);
-    m.aboveByPhPh = ln10 * ln10 * (aboveTimesK2 * inverse - 2 * mean * aboveB + spread * m.above);
-    m.belowByPhPh = ln10 * ln10 * (belowTimesK2 * inverse - 2 * mean * belowB + spread * m.below);
+    addSlopes(m, {mean, meanSquare, aboveTimesK, aboveTimesK2, belowTimesK, belowTimesK2}, inverse);
     return m;
 }
 

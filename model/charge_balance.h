@@ -135,6 +135,19 @@ private:
         double aboveByPhPh = 0; // and second derivatives
         double belowByPhPh = 0;
     };
+    // Sums over the species' terms (any common scale) from which the moments' derivatives
+    // follow: sum K t_K, sum K^2 t_K, and the weighted sums of above and below times K, K^2.
+    struct WeightedSums {
+        double mean = 0;
+        double meanSquare = 0;
+        double aboveTimesK = 0;
+        double aboveTimesK2 = 0;
+        double belowTimesK = 0;
+        double belowTimesK2 = 0;
+    };
+    // Fills the derivatives of `m` (whose above and below are already divided by the total)
+    // from `sums`, with `inverse` = 1 / the terms' total.
+    static void addSlopes(Moments& m, const WeightedSums& sums, double inverse);
     std::span<const double> givenPks(const Component& c) const;
     std::span<const double> pks(const Component& c) const;
     std::span<const double> exponents(const Component& c) const;
