@@ -230,7 +230,7 @@ TEST(LogConcentrationView, RefusesAConcentrationThatIsNoPositiveNumber) {
 // field shows the C in use again, and the status line still names what was refused.
 TEST(LogConcentrationView, RefusedConcentrationLeavesTheFieldAtTheOneInUse) {
     PlotWindows plots;
-    PlotWindow& window = drawn(plots, {4.76}, 1);
+    PlotWindow& window = drawnPlot(plots, {4.76}, 1);
     QLineEdit& field = window.logConcentrationView().concentrationField();
     struct Case {
         const char* typed;
