@@ -54,6 +54,11 @@ LogConcentrationRow LogConcentrationDiagram::at(double pH) {
     // Written so that pH 0 gives +0, not -0.
     row.logHydrogen = (0.0 - pH) - logGammaOne_;
     row.logHydroxide = (pH - pKw_) - logGammaOne_;
+    if (!std::isfinite(row.logHydrogen) || !std::isfinite(row.logHydroxide)) {
+        // Only a pH and a pKw near the double range's ends get here (pH -1e308, pKw 1e308).
+        throw Failure(FailureKind::Range, "log [H+] or log [OH-] at pH " + shortestText(pH) +
+                                              " lies beyond the double range");
+    }
     row.species.reserve(species_.size());
     for (const ComponentSpeciation& acid : balance_.speciation(pH)) {
         for (double concentration : acid.concentrations) {

@@ -58,7 +58,8 @@ public:
     // Every pKa of every acid, acid by acid in entry order, whatever its value.
     const std::vector<SystemPoint>& systemPoints() const { return systemPoints_; }
 
-    // Fails with Value for a pH that is not a finite number.
+    // Fails with Value for a pH that is not a finite number, with Range where log [H+] or
+    // log [OH-] at it lies beyond the double range.
     LogConcentrationRow at(double pH);
     // One row per pH; fails with EmptyGrid for none, and as `at` does.
     std::vector<LogConcentrationRow> over(std::span<const double> pHs);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logarithmic concentration diagram against hand calculations.
+#include "model/charged_formula.h"
 #include "model/failure.h"
 #include "model/log_concentration.h"
-#include "model/charged_formula.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -187,6 +187,11 @@ TEST(LogConcentrationDiagram, RefusesWhatItCannotDraw) {
     EXPECT_EQ(kindOf([&] { diagram.at(std::nan("")); }), FailureKind::Value);
     EXPECT_EQ(kindOf([&] { diagram.at(INFINITY); }), FailureKind::Value);
     EXPECT_EQ(kindOf([&] { diagram.over({}); }), FailureKind::EmptyGrid);
+    // log [OH-] = pH - pKw is -2e308 here: beyond the double range, never an infinity drawn.
+    Solution extreme = solutionOf({acetic});
+    extreme.pKw = 1e308;
+    LogConcentrationDiagram far(extreme);
+    EXPECT_EQ(kindOf([&] { far.at(-1e308); }), FailureKind::Range);
     EXPECT_EQ(kindOf([] {
                   LogConcentrationDiagram(solutionOf({AcidComponent{{4.76}, 0, 0}}));
               }),
