@@ -189,16 +189,8 @@ void ChargeBalance::chooseReferences() {
 void ChargeBalance::chooseReferencesAt(double pH) {
     bool changed = false;
     for (Component& component : components_) {
-        const std::span<const double> sums = exponents(component);
-        int top = 0;
-        double largest = 0.0;
-        for (std::size_t k = 1; k < sums.size(); ++k) {
-            const double exponent = sums[k] - static_cast<double>(k) * pH;
-            if (exponent > largest) {
-                largest = exponent;
-                top = static_cast<int>(k);
-            }
-        }
+        bool walkable = false;
+        const int top = mostAbundant(component, pH, walkable);
         changed = changed || top != component.reference;
         component.reference = top;
     }
